@@ -1,0 +1,13 @@
+# The whole program is a 32-bit x86 process: generated code uses absolute
+# 32-bit addresses and cdecl calls. Floats use SSE so that no value is
+# computed in x87 extended precision; generated code may call us with only a
+# 4-byte aligned stack.
+set(VORNA_ARCH_FLAGS -m32 -msse2 -mfpmath=sse -mincoming-stack-boundary=2)
+add_compile_options(${VORNA_ARCH_FLAGS} -Wall -Wextra)
+add_link_options(-m32 -no-pie)
+add_compile_options(-fno-pie)
+if(VORNA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+set(CMAKE_ASM_FLAGS "${CMAKE_ASM_FLAGS} -m32")

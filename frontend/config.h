@@ -1,0 +1,33 @@
+// The configuration record and its store under "Software\Vorna".
+#ifndef VORNA_FRONTEND_CONFIG_H
+#define VORNA_FRONTEND_CONFIG_H
+
+#include "platform/types.h"
+
+struct Config {
+    char Bios[256];
+    char GS[256];
+    char PAD1[256];
+    char PAD2[256];
+    char SPU2[256];
+    char CDVD[256];
+    char Mcd1[256];
+    char Mcd2[256];
+    char PluginsDir[256];
+    char BiosDir[256];
+    char Lang[256];
+    s32 PsxOut;
+    s32 Cpu;         // 1 = interpreter, 0 = recompiler
+    s32 HleBios;     // derived at every reset, never stored
+    s32 VideoMode;   // 0 = 60 Hz, else 50 Hz
+    s32 MdecOptions;
+};
+
+extern Config config;
+extern u32 varLog;
+
+int cfgLoad();
+void cfgSave();
+void guiChangeLanguage(const char *code);
+
+#endif
