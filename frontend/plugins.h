@@ -139,7 +139,8 @@ void pluginConfigurePads();
 void pluginConfigureSPU2();
 void pluginConfigureCDVD();
 
-// Given to GSirqCallback: raises the EE's GS interrupt.
-extern "C" void gsIrqHandler();
+// Given to GSirqCallback: raises the EE's GS interrupt (the GS register side
+// implements it).
+void gsIrqHandler();
 
 #endif
