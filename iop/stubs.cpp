@@ -1,0 +1,120 @@
+// Least stand-ins for IOP devices that are not built yet; each owner deletes
+// its entries when the real one lands.
+#include "iop/cdrom.h"
+#include "iop/cdvd.h"
+#include "iop/gte.h"
+#include "iop/iop_counters.h"
+#include "iop/iop_dma.h"
+#include "iop/iop_gpu.h"
+#include "iop/iop_hle_bios.h"
+#include "iop/iop_hle_modules.h"
+#include "iop/mdec.h"
+#include "iop/sio.h"
+
+// Root counters: none running, so the branch test never updates them.
+IopCounter iopCounters[8];
+u32 iopCounterCount = 7;
+u32 iopCounterScheduleCycle;
+u32 iopCounterNextDelta = 0xFFFFFFFF;
+void iopCounterInit() {}
+void iopCounterUpdate() {}
+void iopCounterSchedule() {}
+u32 iopCounterReadCount(u32 i) { return iopCounters[i & 7].count; }
+void iopCounterWriteCount16(u32, u32) {}
+void iopCounterWriteCount32(u32, u32) {}
+void iopCounterWriteMode0(u32) {}
+void iopCounterWriteMode1(u32) {}
+void iopCounterWriteMode2(u32) {}
+void iopCounterWriteMode3(u32) {}
+void iopCounterWriteMode4(u32) {}
+void iopCounterWriteMode5(u32) {}
+void iopCounterWriteTarget16(u32, u32) {}
+void iopCounterWriteTarget32(u32, u32) {}
+
+// DMA channels: the start is only stored.
+void iopDma2(u32, u32, u32) {}
+void iopDma4(u32, u32, u32) {}
+void iopDma6(u32, u32, u32) {}
+void iopDma7(u32, u32, u32) {}
+void iopDma9(u32, u32, u32) {}
+void iopDma10(u32, u32, u32) {}
+void iopDma4Interrupt() {}
+void iopDma7Interrupt() {}
+
+// CDVD drive.
+u8 cdvdRead8(u32) { return 0; }
+void cdvdWrite8(u32, u8) {}
+void cdvdReadInterrupt() {}
+void cdvdVsync() {}
+void cdvdReset() {}
+
+// CD-ROM controller.
+u8 cdromRead0() { return 0; }
+u8 cdromRead1() { return 0; }
+u8 cdromRead2() { return 0; }
+u8 cdromRead3() { return 0; }
+void cdromWrite0(u8) {}
+void cdromWrite1(u8) {}
+void cdromWrite2(u8) {}
+void cdromWrite3(u8) {}
+void cdromCommandInterrupt() {}
+void cdromReadInterrupt() {}
+void cdromReset() {}
+void cdromDma3(u32, u32, u32) {}
+
+// SIO and SIO2.
+u16 sioStatus = 5;
+u16 sioMode;
+u16 sioCtrl;
+u16 sioBaud;
+void sioWrite8(u8) {}
+u8 sioRead8() { return 0; }
+void sioWriteCtrl16(u16 value) { sioCtrl = value; }
+void sioInterrupt() {}
+u32 sio2Send3[16];
+u32 sio2Send1[4];
+u32 sio2Send2[4];
+u32 sio2Ctrl;
+void sio2WriteFifo(u8) {}
+u8 sio2ReadFifo() { return 0; }
+void sio2WriteCtrl(u32 value) { sio2Ctrl = value; }
+void sio2WriteSend1(u32 i, u32 v) { sio2Send1[i & 3] = v; }
+void sio2WriteSend2(u32 i, u32 v) { sio2Send2[i & 3] = v; }
+void sio2WriteSend3(u32 i, u32 v) { sio2Send3[i & 15] = v; }
+void sio2DmaIn(u32, u32, u32) {}
+void sio2DmaOut(u32, u32, u32) {}
+
+// GPU port.
+void iopGpuWriteData(u32) {}
+u32 iopGpuReadData() { return 0; }
+void iopGpuWriteStatus(u32) {}
+u32 iopGpuReadStatus() { return 0; }
+
+// MDEC.
+void mdecWrite0(u32) {}
+void mdecWrite1(u32) {}
+u32 mdecRead0() { return 0; }
+u32 mdecRead1() { return 0; }
+void mdecReset() {}
+void mdecDma0(u32, u32, u32) {}
+void mdecDma1(u32, u32, u32) {}
+
+// GTE: transfers and commands do nothing yet.
+void gteMFC2() {}
+void gteCFC2() {}
+void gteMTC2() {}
+void gteCTC2() {}
+void gteLWC2() {}
+void gteSWC2() {}
+#define VORNA_GTE_STUB(name, slot) void gte##name() {}
+VORNA_GTE_COMMANDS(VORNA_GTE_STUB)
+#undef VORNA_GTE_STUB
+
+// HLE IOP BIOS and modules: empty tables, nothing installed.
+IopHleHandler iopBiosTableA0[256];
+IopHleHandler iopBiosTableB0[256];
+IopHleHandler iopBiosTableC0[256];
+void iopHleBiosInit() {}
+void iopHleException() {}
+void iopHleBiosWrite() {}
+IopHleHandler iopHleOpTable[256];
