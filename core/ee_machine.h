@@ -1,0 +1,33 @@
+// EE machine control: whole-machine init, reset and shutdown, exception
+// entry, and the event test that runs after every taken branch.
+#ifndef VORNA_CORE_EE_MACHINE_H
+#define VORNA_CORE_EE_MACHINE_H
+
+#include "platform/types.h"
+
+// Exception codes as stored in Cause.
+enum : u32 {
+    EE_EXC_SYSCALL = 0x20,
+    EE_EXC_TRAP = 0x34,
+    EE_EXC_INTC = 0x00800400,
+    EE_EXC_DMAC = 0x00800800,
+    EE_EXC_TIMER = 0x00808000,
+};
+
+// IOP catch-up: EE cycles the IOP still owes, and where the last test left
+// both counters. Zero at program start, never reset.
+extern s32 eeIopSyncBalance;
+extern u32 eeIopSyncLastEeCycle;
+extern u32 eeIopSyncLastIopCycle;
+
+extern u32 eeLogFlag;
+
+int eeMachineInit();
+void eeMachineReset();
+void eeMachineShutdown();
+
+void eeException(u32 code, u32 inDelaySlot);
+void eeBranchTest();
+void ExecuteBios();
+
+#endif
