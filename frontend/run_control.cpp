@@ -1,0 +1,104 @@
+#include "frontend/run_control.h"
+
+#include <libintl.h>
+
+#include <cstdlib>
+
+#include "core/disc_boot.h"
+#include "core/ee_machine.h"
+#include "core/elf.h"
+#include "core/r5900/r5900.h"
+#include "frontend/config.h"
+#include "frontend/gui.h"
+#include "frontend/plugins.h"
+
+s32 bootMode = BootReset;
+s32 needsReset = 1; // the first run always resets
+char bootFilePath[256];
+s32 systemInitialised;
+s32 guiWindowSwitching;
+
+int guiSystemInit()
+{
+    if (eeMachineInit() == -1)
+        return -1;
+    // The configuration dialog is offered until the plugins load.
+    while (pluginLoadAll() != 0)
+        if (!guiConfigDialog(nullptr))
+            exit(1);
+    systemInitialised = 1;
+    return 0;
+}
+
+void guiSystemReset()
+{
+    if (!systemInitialised)
+        return;
+    guiSetStatusText(gettext("Resetting..."));
+    eeMachineReset();
+    guiSetStatusText(gettext("Ready"));
+}
+
+void guiSystemShutdown()
+{
+    if (!systemInitialised)
+        return;
+    pluginReleaseAll();
+    eeMachineShutdown();
+    systemInitialised = 0;
+}
+
+// Closing the window ourselves must not end the program.
+static void closeMainWindow()
+{
+    if (!guiMainWindow)
+        return;
+    guiWindowSwitching = 1;
+    guiDestroyMainWindow();
+    guiMainWindow = nullptr;
+}
+
+// Hands the screen to the GS plugin: it draws into our window (result 1)
+// or opens its own, and then ours goes away.
+static void offerWindow()
+{
+    if (gsPlugin.handle && gsPlugin.GSsetWindowInfo) {
+        GsWindowInfo info = {(PluginWindowHandle)guiMainWindow, (PluginWindowHandle)guiMainMenu,
+                             (PluginWindowHandle)guiStatusBar};
+        if (gsPlugin.GSsetWindowInfo(&info) == 1) {
+            guiRemoveMainMenu();
+            guiShowStatusBar(0);
+            guiShowMainWindow(GuiShowNormal);
+            return;
+        }
+    }
+    closeMainWindow();
+}
+
+static void boot()
+{
+    ExecuteBios();
+    if (bootMode == BootCd || (bootMode == BootReset && config.HleBios))
+        bootMode = bootParseSystemCnf(bootFilePath);
+    if (bootMode != BootReset)
+        elfLoad(bootFilePath); // a program that fails to load leaves pc where the BIOS put it
+    bootMode = BootReset;
+    needsReset = 0;
+}
+
+void guiRun(int execute)
+{
+    if (needsReset == 1)
+        guiSystemReset();
+    offerWindow();
+    if (pluginOpenAll() == -1) {
+        // A window the plugin drew into is rebuilt whole.
+        closeMainWindow();
+        guiCreateMainWindow(GuiShowNormal);
+        return;
+    }
+    if (needsReset == 1)
+        boot();
+    if (execute)
+        eeCpu->execute();
+}

@@ -1,0 +1,28 @@
+// Run control: system init, reset and shutdown, and the run itself (reset,
+// screen hand-over, plugin open, boot, execute).
+#ifndef VORNA_FRONTEND_RUN_CONTROL_H
+#define VORNA_FRONTEND_RUN_CONTROL_H
+
+#include "platform/types.h"
+
+// What the next reset boots.
+enum BootMode : s32 {
+    BootReset = 0, // HLE BIOS: the disc's boot program; real BIOS: nothing beyond the BIOS
+    BootElf = 1,   // the host ELF in bootFilePath
+    BootCd = 2,    // the disc's boot program
+};
+
+extern s32 bootMode;
+extern s32 needsReset; // 1: the next guiRun resets and boots first
+extern char bootFilePath[256];
+extern s32 systemInitialised;
+extern s32 guiWindowSwitching; // the program itself is closing the main window
+
+// 0, or -1 when the machine cannot be initialised.
+int guiSystemInit();
+void guiSystemReset();
+void guiSystemShutdown();
+// execute 0: prepare the machine (reset, open, boot) but do not run it.
+void guiRun(int execute);
+
+#endif
