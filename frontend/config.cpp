@@ -2,15 +2,125 @@
 
 #include <cstring>
 
+#include <libintl.h>
+
+#include "frontend/console.h"
+#include "platform/intl.h"
+#include "platform/registry.h"
+
 Config config;
 u32 varLog;
 
-// Stand-in until the key store lands.
-int cfgLoad() { return -1; }
-void cfgSave() {}
+static_assert(sizeof(Config) == 11 * 256 + 5 * 4, "the record's layout is shared with its readers");
+
+namespace {
+
+const char cfgKeyName[] = "Software\\Vorna";
+
+// The stored values in the order they are read and written; the first
+// eight must all be present for a load to succeed.
+struct CfgValue {
+    const char *name;
+    char *text;  // a 256-byte field, or
+    u32 *number; // a 32-bit word
+    bool required;
+};
+
+const CfgValue cfgValues[] = {
+    {"Bios", config.Bios, nullptr, true},
+    {"GS", config.GS, nullptr, true},
+    {"SPU2", config.SPU2, nullptr, true},
+    {"CDVD", config.CDVD, nullptr, true},
+    {"PAD1", config.PAD1, nullptr, true},
+    {"PAD2", config.PAD2, nullptr, true},
+    {"PluginsDir", config.PluginsDir, nullptr, true},
+    {"BiosDir", config.BiosDir, nullptr, true},
+    {"PsxOut", nullptr, (u32 *)&config.PsxOut, false},
+    {"Cpu", nullptr, (u32 *)&config.Cpu, false},
+    {"varLog", nullptr, &varLog, false},
+    {"Lang", config.Lang, nullptr, false},
+};
+
+const size_t fieldSize = sizeof config.Bios;
+
+// A stored string fills at most 255 bytes of its field, so the terminator
+// always fits; a longer one counts as unreadable.
+bool readText(RegKey *key, const CfgValue &v)
+{
+    u32 size = fieldSize - 1;
+    if (regQueryValue(key, v.name, v.text, &size, nullptr) != RegOk)
+        return false;
+    v.text[size] = '\0';
+    return true;
+}
+
+// The stored type does not matter, but anything other than 4 bytes is not
+// a number.
+void readNumber(RegKey *key, const CfgValue &v)
+{
+    u8 data[4];
+    u32 size = sizeof data;
+    if (regQueryValue(key, v.name, data, &size, nullptr) == RegOk && size == sizeof data)
+        *v.number = (u32)data[0] | (u32)data[1] << 8 | (u32)data[2] << 16 | (u32)data[3] << 24;
+}
+
+} // namespace
+
+int cfgLoad()
+{
+    RegKey *key = regOpenKey(cfgKeyName);
+    if (!key)
+        return -1;
+    for (const CfgValue &v : cfgValues) {
+        if (v.number) {
+            readNumber(key, v);
+        } else if (!readText(key, v) && v.required) {
+            regCloseKey(key);
+            return -1;
+        }
+    }
+    // The catalogue's language follows the configuration.
+    platformSetCatalogueLanguage(config.Lang);
+    regCloseKey(key);
+    return 0;
+}
+
+void cfgSave()
+{
+    RegKey *key = regCreateKey(cfgKeyName);
+    if (!key)
+        return;
+    for (const CfgValue &v : cfgValues) {
+        if (v.number)
+            regSetDword(key, v.name, *v.number);
+        else
+            regSetString(key, v.name, v.text, strnlen(v.text, fieldSize - 1));
+    }
+    regCloseKey(key); // a failed write keeps the previous file
+}
+
+void cfgSetDefaults()
+{
+    memset(&config, 0, sizeof config);
+    strcpy(config.BiosDir, "Bios\\");
+    strcpy(config.Bios, "HLE");
+    strcpy(config.PluginsDir, "Plugins\\");
+    config.Cpu = 1;
+}
+
+void cfgFirstRun()
+{
+    cfgSetDefaults();
+    guiMsgPrintf("%s", dgettext("vorna", "Vorna needs to be configured"));
+}
+
 void guiChangeLanguage(const char *code)
 {
-    strncpy(config.Lang, code, sizeof config.Lang - 1);
+    if (code != config.Lang) {
+        size_t len = strnlen(code, fieldSize - 1);
+        memmove(config.Lang, code, len);
+        config.Lang[len] = '\0';
+    }
     cfgSave();
     cfgLoad();
 }

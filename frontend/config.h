@@ -26,8 +26,14 @@ struct Config {
 extern Config config;
 extern u32 varLog;
 
+// 0, or -1 when the key or one of its eight required strings is missing.
 int cfgLoad();
 void cfgSave();
+// First run: the zeroed record with the built-in BIOS, the default
+// directories and the interpreter.
+void cfgSetDefaults();
+// The defaults, then the message that the program needs configuring.
+void cfgFirstRun();
 void guiChangeLanguage(const char *code);
 
 #endif

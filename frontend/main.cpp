@@ -6,7 +6,9 @@
 
 int main()
 {
-    if (cfgLoad() != 0)
-        guiMsgPrintf("Vorna needs to be configured");
+    if (cfgLoad() != 0) {
+        cfgFirstRun(); // the configuration dialog follows here
+        return 0;
+    }
     return 0;
 }

@@ -5,14 +5,24 @@
 #define VORNA_PLATFORM_OUTPUT_H
 
 #include <cstddef>
+#include <cstdio>
 
 typedef void (*PlatformTextHook)(const char *text, size_t len, void *user);
+typedef void (*PlatformMessageBoxHook)(const char *title, const char *text, void *user);
 
 void platformConsoleWrite(const char *text, size_t len);
+// The same to a given stream (the console's handle).
+void platformConsoleWriteTo(FILE *out, const char *text, size_t len);
+// Titles the terminal when standard output is one.
+void platformConsoleSetTitle(const char *title);
+// Modal: returns once the user closed the box. Off the GUI thread the box
+// is handed to the GUI thread and this returns at once.
 void platformMessageBox(const char *title, const char *text);
 
 // A hook replaces the real sink until it is removed (hook = nullptr).
 void platformSetConsoleHook(PlatformTextHook hook, void *user);
 void platformSetMessageBoxHook(PlatformTextHook hook, void *user);
+// Like the message-box hook, with the title.
+void platformSetTitledMessageBoxHook(PlatformMessageBoxHook hook, void *user);
 
 #endif

@@ -1,0 +1,326 @@
+// The configuration record through the key store: round trip, first run,
+// required values, damaged files and the catalogue's language.
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <libintl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "frontend/config.h"
+#include "platform/output.h"
+#include "platform/registry.h"
+#include "support/paths.h"
+
+namespace {
+
+std::string readFile(const std::string &path)
+{
+    std::string data;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return "<missing>";
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        data.append(buf, n);
+    fclose(f);
+    return data;
+}
+
+void writeFile(const std::string &path, const std::string &data)
+{
+    FILE *f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f != nullptr) << path;
+    fwrite(data.data(), 1, data.size(), f);
+    fclose(f);
+}
+
+struct Box {
+    std::string title, text;
+};
+std::vector<Box> boxes;
+void captureBox(const char *title, const char *text, void *) { boxes.push_back({title, text}); }
+
+// Fills every field with something recognisable.
+void fillConfig()
+{
+    memset(&config, 0, sizeof config);
+    strcpy(config.Bios, "scph10000.bin");
+    strcpy(config.GS, "libGSnull.so");
+    strcpy(config.PAD1, "libPAD1.so");
+    strcpy(config.PAD2, "libPAD2.so");
+    strcpy(config.SPU2, "libSPU2.so");
+    strcpy(config.CDVD, "libCDVDiso.so");
+    strcpy(config.PluginsDir, "My Plugins\\");
+    strcpy(config.BiosDir, "C:\\bios \"dir\"\\");
+    strcpy(config.Lang, "fr");
+    config.PsxOut = 1;
+    config.Cpu = 0;
+    varLog = 0xC0000005;
+}
+
+class ConfigStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = makeTempDir("config");
+        ASSERT_FALSE(root.empty());
+        setenv("VORNA_REGISTRY_DIR", root.c_str(), 1);
+        boxes.clear();
+        platformSetTitledMessageBoxHook(captureBox, nullptr);
+    }
+    void TearDown() override
+    {
+        platformSetTitledMessageBoxHook(nullptr, nullptr);
+        regSetWriteFunction(nullptr);
+        unsetenv("VORNA_REGISTRY_DIR");
+        memset(&config, 0, sizeof config);
+        varLog = 0;
+    }
+    std::string keyPath() { return root + "/Software/Vorna.key"; }
+    // A key holding the given lines after the header.
+    void writeKey(const std::string &lines)
+    {
+        mkdir((root + "/Software").c_str(), 0777);
+        writeFile(keyPath(), "[Software\\Vorna]\n" + lines);
+    }
+
+    std::string root;
+};
+
+const char allRequired[] = "\"Bios\"=\"HLE\"\n\"GS\"=\"gs.so\"\n\"SPU2\"=\"spu2.so\"\n\"CDVD\"=\"cdvd.so\"\n"
+                           "\"PAD1\"=\"pad1.so\"\n\"PAD2\"=\"pad2.so\"\n\"PluginsDir\"=\"Plugins\\\\\"\n"
+                           "\"BiosDir\"=\"Bios\\\\\"\n";
+
+TEST_F(ConfigStore, SaveAndLoadRoundTripEveryStoredValue)
+{
+    fillConfig();
+    cfgSave();
+    const Config saved = config;
+    const u32 savedLog = varLog;
+
+    std::string text = readFile(keyPath());
+    const char *order[] = {"Bios", "GS", "SPU2", "CDVD", "PAD1", "PAD2", "PluginsDir", "BiosDir",
+                           "PsxOut", "Cpu", "varLog", "Lang"};
+    size_t at = 0;
+    for (const char *name : order) {
+        size_t next = text.find("\n\"" + std::string(name) + "\"=", at);
+        ASSERT_NE(std::string::npos, next) << name << " missing or out of order in\n" << text;
+        at = next + 1;
+    }
+    EXPECT_NE(std::string::npos, text.find("\"varLog\"=dword:C0000005\n")) << text;
+
+    // Values that are never stored keep what they held before the load.
+    memset(&config, 0x55, sizeof config);
+    varLog = 0;
+    ASSERT_EQ(0, cfgLoad());
+    EXPECT_STREQ(saved.Bios, config.Bios);
+    EXPECT_STREQ(saved.GS, config.GS);
+    EXPECT_STREQ(saved.PAD1, config.PAD1);
+    EXPECT_STREQ(saved.PAD2, config.PAD2);
+    EXPECT_STREQ(saved.SPU2, config.SPU2);
+    EXPECT_STREQ(saved.CDVD, config.CDVD);
+    EXPECT_STREQ(saved.PluginsDir, config.PluginsDir);
+    EXPECT_STREQ(saved.BiosDir, config.BiosDir);
+    EXPECT_STREQ(saved.Lang, config.Lang);
+    EXPECT_EQ(saved.PsxOut, config.PsxOut);
+    EXPECT_EQ(saved.Cpu, config.Cpu);
+    EXPECT_EQ(savedLog, varLog);
+    EXPECT_EQ(0x55555555, config.HleBios);
+    EXPECT_EQ(0x55555555, config.VideoMode);
+    EXPECT_EQ(0x55555555, config.MdecOptions);
+    EXPECT_EQ('\x55', config.Mcd1[0]);
+    EXPECT_EQ('\x55', config.Mcd2[255]);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ConfigStore, FirstRunGivesTheDefaultsAndTheMessage)
+{
+    fillConfig();
+    EXPECT_EQ(-1, cfgLoad());
+    EXPECT_TRUE(boxes.empty());
+    cfgFirstRun();
+
+    Config expected;
+    memset(&expected, 0, sizeof expected);
+    strcpy(expected.BiosDir, "Bios\\");
+    strcpy(expected.Bios, "HLE");
+    strcpy(expected.PluginsDir, "Plugins\\");
+    expected.Cpu = 1;
+    EXPECT_EQ(0, memcmp(&expected, &config, sizeof config));
+
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ("Vorna Msg", boxes[0].title);
+    EXPECT_EQ("Vorna needs to be configured", boxes[0].text);
+    EXPECT_EQ("<missing>", readFile(keyPath())); // only the dialog's OK writes the key
+}
+
+TEST_F(ConfigStore, AKeyMissingARequiredStringIsAMissingKey)
+{
+    const char *required[] = {"Bios", "GS", "SPU2", "CDVD", "PAD1", "PAD2", "PluginsDir", "BiosDir"};
+    for (const char *name : required) {
+        std::string lines = allRequired;
+        size_t at = lines.find("\"" + std::string(name) + "\"=");
+        lines.erase(at, lines.find('\n', at) + 1 - at);
+        writeKey(lines + "\"Cpu\"=dword:00000001\n");
+        memset(&config, 0, sizeof config);
+        EXPECT_EQ(-1, cfgLoad()) << "without " << name;
+        EXPECT_EQ(0, config.Cpu) << "numbers are read after the strings";
+    }
+    // A string too long for its field cannot be read either.
+    std::string lines = allRequired;
+    lines.replace(lines.find("\"gs.so\""), 7, "\"" + std::string(256, 'g') + "\"");
+    writeKey(lines);
+    EXPECT_EQ(-1, cfgLoad());
+
+    writeKey(allRequired);
+    EXPECT_EQ(0, cfgLoad());
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ConfigStore, OptionalValuesKeepTheirFieldsWhenAbsent)
+{
+    memset(&config, 0, sizeof config);
+    strcpy(config.Bios, "a-much-longer-bios-name.bin");
+    strcpy(config.Lang, "ru");
+    config.PsxOut = 1;
+    varLog = 7;
+    writeKey(allRequired);
+    ASSERT_EQ(0, cfgLoad());
+    EXPECT_STREQ("HLE", config.Bios);
+    EXPECT_EQ(0, config.Cpu); // recompiler: the zero of program start
+    EXPECT_EQ(1, config.PsxOut);
+    EXPECT_EQ(7u, varLog);
+    EXPECT_STREQ("ru", config.Lang);
+
+    // The stored type is not checked, only the size of a number.
+    writeKey(std::string(allRequired) + "\"Cpu\"=\"\\x01\\x00\\x00\\x00\"\n\"PsxOut\"=\"1\"\n"
+                                        "\"Lang\"=\"" + std::string(300, 'l') + "\"\n");
+    ASSERT_EQ(0, cfgLoad());
+    EXPECT_EQ(1, config.Cpu);
+    EXPECT_EQ(1, config.PsxOut);
+    EXPECT_STREQ("ru", config.Lang);
+}
+
+TEST_F(ConfigStore, ALongestStringFitsWithItsTerminator)
+{
+    fillConfig();
+    memset(config.CDVD, 'c', 255);
+    config.CDVD[255] = '\0';
+    cfgSave();
+    memset(&config, 0, sizeof config);
+    ASSERT_EQ(0, cfgLoad());
+    EXPECT_EQ(std::string(255, 'c'), config.CDVD);
+}
+
+TEST_F(ConfigStore, DamagedFilesNeverCrashAndAreReportedOnce)
+{
+    fillConfig();
+    cfgSave();
+    const std::string good = readFile(keyPath());
+    const std::string damaged[] = {
+        good.substr(0, good.size() / 2),
+        good.substr(0, 5),
+        "",
+        std::string("\0\0\0\0\xff\xfe", 6),
+        "[Software\\Vorna]\n\"Bios\"=\"HLE\n",
+    };
+    for (const std::string &d : damaged) {
+        writeFile(keyPath(), d);
+        boxes.clear();
+        Config before = config;
+        EXPECT_EQ(-1, cfgLoad());
+        EXPECT_EQ(-1, cfgLoad());
+        EXPECT_EQ(0, memcmp(&before, &config, sizeof config)); // an unreadable key changes nothing
+        EXPECT_LE(boxes.size(), 1u);
+    }
+    // Cut short at a line end: it parses, but the missing values make it a missing key.
+    writeFile(keyPath(), good.substr(0, good.find("\"CDVD\"")));
+    EXPECT_EQ(-1, cfgLoad());
+}
+
+// Writes a little, then fails as a full disk does.
+int budget;
+ssize_t failingWrite(int fd, const void *buf, size_t len)
+{
+    if (budget <= 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    size_t n = len < (size_t)budget ? len : (size_t)budget;
+    budget -= (int)n;
+    return write(fd, buf, n);
+}
+
+TEST_F(ConfigStore, ASaveThatFailsPartWayLeavesTheOldFile)
+{
+    fillConfig();
+    cfgSave();
+    const std::string before = readFile(keyPath());
+
+    budget = (int)before.size() / 2;
+    regSetWriteFunction(failingWrite);
+    strcpy(config.Bios, "other.bin");
+    config.Cpu = 1;
+    cfgSave();
+    regSetWriteFunction(nullptr);
+    EXPECT_EQ(before, readFile(keyPath()));
+
+    ASSERT_EQ(0, cfgLoad());
+    EXPECT_STREQ("scph10000.bin", config.Bios);
+    EXPECT_EQ(0, config.Cpu);
+}
+
+TEST_F(ConfigStore, LanguageReachesTheCatalogueOnEveryLoad)
+{
+    fillConfig();
+    strcpy(config.Lang, "de");
+    cfgSave();
+    for (int i = 0; i < 2; i++) {
+        setenv("LANGUAGE", "xx", 1);
+        ASSERT_EQ(0, cfgLoad());
+        EXPECT_STREQ("de", getenv("LANGUAGE"));
+    }
+}
+
+TEST_F(ConfigStore, LanguageChangeWritesRereadsAndTranslatesAtOnce)
+{
+    // A German catalogue in a Langs directory of our own.
+    std::string langs = root + "/Langs";
+    std::string dir = langs + "/de/LC_MESSAGES";
+    ASSERT_EQ(0, system(("mkdir -p '" + dir + "'").c_str()));
+    writeFile(root + "/de.po", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                               "msgid \"Vorna Msg\"\nmsgstr \"Vorna-Meldung\"\n");
+    ASSERT_EQ(0, system(("msgfmt -o '" + dir + "/vorna.mo' '" + root + "/de.po'").c_str()));
+    ASSERT_NE(nullptr, setlocale(LC_ALL, "C.UTF-8"));
+    bindtextdomain("vorna", langs.c_str());
+
+    fillConfig();
+    strcpy(config.Lang, "en");
+    cfgSave();
+    ASSERT_EQ(0, cfgLoad());
+    EXPECT_STREQ("Vorna Msg", dgettext("vorna", "Vorna Msg"));
+
+    config.Cpu = 1; // unsaved: the change writes the whole record
+    guiChangeLanguage("de");
+    EXPECT_STREQ("de", config.Lang);
+    EXPECT_NE(std::string::npos, readFile(keyPath()).find("\"Lang\"=\"de\"\n"));
+    EXPECT_NE(std::string::npos, readFile(keyPath()).find("\"Cpu\"=dword:00000001\n"));
+    EXPECT_STREQ("Vorna-Meldung", dgettext("vorna", "Vorna Msg"));
+
+    guiChangeLanguage(config.Lang); // the field itself as the code
+    EXPECT_STREQ("de", config.Lang);
+    guiChangeLanguage("en");
+    EXPECT_STREQ("Vorna Msg", dgettext("vorna", "Vorna Msg"));
+    setlocale(LC_ALL, "C");
+}
+
+} // namespace
