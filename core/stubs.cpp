@@ -5,3 +5,20 @@ int eeMachineInit() { return 0; } // stand-in
 void eeMachineReset() {}          // stand-in
 void eeMachineShutdown() {}       // stand-in
 void ExecuteBios() {}             // stand-in
+
+// DMA devices not built yet: a start only ends the transfer.
+#include "core/ipu.h"
+#include "core/sif.h"
+#include "core/vif.h"
+void vif0Dma(DmaChannelRegs *ch) { ch->chcr &= ~DMA_CHCR_STR; }                   // stand-in
+void vif1Dma(DmaChannelRegs *ch) { ch->chcr &= ~DMA_CHCR_STR; }                   // stand-in
+void vif1MfifoTransfer(DmaChannelRegs *, u32, int) {}                             // stand-in
+void ipu0Dma(DmaChannelRegs *ch) { ch->chcr &= ~DMA_CHCR_STR; }                   // stand-in
+void ipu1Dma(DmaChannelRegs *ch) { ch->chcr &= ~DMA_CHCR_STR; }                   // stand-in
+u32 ipuRead32(u32) { return 0; }                                                  // stand-in
+u64 ipuRead64(u32) { return 0; }                                                  // stand-in
+void ipuWrite32(u32, u32) {}                                                      // stand-in
+void ipuWrite64(u32, u64) {}                                                      // stand-in
+void sif0Dma(DmaChannelRegs *ch) { ch->chcr &= ~DMA_CHCR_STR; }                   // stand-in
+void sif1Dma(DmaChannelRegs *ch) { ch->chcr &= ~DMA_CHCR_STR; }                   // stand-in
+void sif2Dma(DmaChannelRegs *ch) { ch->chcr &= ~DMA_CHCR_STR; }                   // stand-in

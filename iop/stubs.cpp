@@ -118,3 +118,7 @@ void iopHleBiosInit() {}
 void iopHleException() {}
 void iopHleBiosWrite() {}
 IopHleHandler iopHleOpTable[256];
+
+// HLE pad server: nothing to update yet.
+#include "iop/iop_rpc_pad.h"
+void rpcPadUpdate(u32) {} // stand-in

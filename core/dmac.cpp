@@ -1,0 +1,212 @@
+// The DMAC: channel starts, the chain-tag walk, the scratchpad channels.
+#include "core/dmac.h"
+
+#include <cstring>
+
+#include "core/gs.h"
+#include "core/ipu.h"
+#include "core/memory.h"
+#include "core/sif.h"
+#include "core/vif.h"
+#include "frontend/console.h"
+
+const u32 dmaChannelBase[DMA_CHANNELS] = {
+    0x8000, 0x9000, 0xA000, 0xB000, 0xB400, 0xC000, 0xC400, 0xC800, 0xD000, 0xD400,
+};
+
+static void (*const dmaStart[DMA_CHANNELS])(DmaChannelRegs *) = {
+    vif0Dma, vif1Dma, gifDma, ipu0Dma, ipu1Dma, sif0Dma, sif1Dma, sif2Dma, sprFromDma, sprToDma,
+};
+
+static const u32 SPR_SIZE = 0x4000;
+static const u32 RAM_SIZE = 0x02000000;
+
+u8 *dmaGuestSpan(u32 address, u64 bytes)
+{
+    if (address & 0x80000000) {
+        u32 offset = address & 0x7FFFFFFF;
+        if (offset >= SPR_SIZE || offset + bytes > SPR_SIZE) return nullptr;
+        return eeMemScratchpad + offset;
+    }
+    if (address >= RAM_SIZE || address + bytes > RAM_SIZE) return nullptr;
+    return eeMemRam + address;
+}
+
+void dmaBusError(DmaChannelRegs *ch)
+{
+    eeHwReg16(EE_HW_D_STAT) |= DMA_STAT_BUS_ERROR;
+    ch->chcr &= ~DMA_CHCR_STR;
+}
+
+int dmaChannelAtOffset(u32 offset)
+{
+    for (int n = 0; n < DMA_CHANNELS; n++)
+        if (dmaChannelBase[n] == offset) return n;
+    return -1;
+}
+
+void dmaStartChannel(int n) { dmaStart[n](dmaChannel(n)); }
+
+static inline int dmaMove(DmaChannelRegs *ch, const DmaWalker *w, u32 address)
+{
+    return ch->qwc ? w->move(ch, address, ch->qwc) : 0;
+}
+
+// Runs the tag walk; returns -1 on a bus error.
+static int dmaWalkChain(DmaChannelRegs *ch, const DmaWalker *w)
+{
+    for (u32 tags = 0; ch->chcr & DMA_CHCR_STR; tags++) {
+        if (tags == DMA_CHAIN_TAG_LIMIT) {
+            conPrintf("DMA chain stopped after %u tags\n", tags);
+            return 0;
+        }
+        const u8 *at = dmaGuestSpan(ch->tadr, 16);
+        if (!at) return -1;
+        // A copy: the tag's own data move may overwrite it.
+        DmaTag tag;
+        memcpy(&tag, at, sizeof(tag));
+        if ((ch->chcr & DMA_CHCR_TTE) && w->tte && w->tte(ch, &tag) < 0) return -1;
+        if (!w->tagBitsAfterMove) ch->chcr = (ch->chcr & 0xFFFF) | (tag.tag & 0xFFFF0000);
+        ch->qwc = tag.tag & 0xFFFF;
+        ch->madr = tag.addr;
+        if ((ch->chcr & DMA_CHCR_TIE) && (tag.tag & 0x80000000)) {
+            ch->chcr &= ~DMA_CHCR_STR;
+            return 0;
+        }
+        bool end = false;
+        switch ((tag.tag >> 28) & 7) {
+        case DMA_TAG_REFE:
+            if (dmaMove(ch, w, ch->madr) < 0) return -1;
+            ch->tadr = w->refeAdvances ? ch->tadr + 16 : 0;
+            ch->qwc = 0;
+            end = true;
+            break;
+        case DMA_TAG_CNT:
+            ch->madr = ch->tadr + 16;
+            if (dmaMove(ch, w, ch->madr) < 0) return -1;
+            ch->tadr += ch->qwc * 16 + 16;
+            break;
+        case DMA_TAG_NEXT:
+            ch->madr = ch->tadr + 16;
+            if (dmaMove(ch, w, ch->madr) < 0) return -1;
+            ch->tadr = tag.addr;
+            break;
+        case DMA_TAG_REF:
+        case DMA_TAG_REFS:
+            if (dmaMove(ch, w, ch->madr) < 0) return -1;
+            ch->tadr += 16;
+            break;
+        case DMA_TAG_CALL: {
+            u32 ret = ch->tadr + 16 + ch->qwc * 16;
+            if (ch->asr0 == 0) ch->asr0 = ret;
+            else ch->asr1 = ret;
+            ch->madr = ch->tadr + 16;
+            if (dmaMove(ch, w, ch->madr) < 0) return -1;
+            ch->tadr = tag.addr;
+            break;
+        }
+        case DMA_TAG_RET:
+            ch->madr = ch->tadr + 16;
+            if (dmaMove(ch, w, ch->madr) < 0) return -1;
+            if (ch->asr1) {
+                ch->tadr = ch->asr1;
+                ch->asr1 = 0;
+            } else if (ch->asr0) {
+                ch->tadr = ch->asr0;
+                ch->asr0 = 0;
+            } else {
+                end = true;
+            }
+            break;
+        default: // end
+            ch->madr = ch->tadr + 16;
+            if (dmaMove(ch, w, ch->madr) < 0) return -1;
+            end = true;
+            break;
+        }
+        if (w->tagBitsAfterMove) ch->chcr = (ch->chcr & 0xFFFF) | (tag.tag & 0xFFFF0000);
+        if (end) {
+            u32 id = (tag.tag >> 28) & 7;
+            if (w->endClears && id != DMA_TAG_REFE) ch->tadr = ch->qwc = 0;
+            return 0;
+        }
+    }
+    return 0;
+}
+
+void dmaRunTransfer(DmaChannelRegs *ch, const DmaWalker *w)
+{
+    int r = 0;
+    if (ch->qwc) r = w->move(ch, ch->madr, ch->qwc);
+    if (r == 0 && (ch->chcr & DMA_CHCR_MOD)) r = dmaWalkChain(ch, w);
+    if (r < 0) eeHwReg16(EE_HW_D_STAT) |= DMA_STAT_BUS_ERROR;
+    ch->chcr &= ~DMA_CHCR_STR;
+    eeHwReg16(EE_HW_D_STAT) |= (u16)w->statBit;
+}
+
+// Copies into the scratchpad at `offset`, wrapping inside its 16 KiB.
+static void sprWrite(u32 offset, const u8 *src, u64 bytes)
+{
+    offset &= SPR_SIZE - 1;
+    while (bytes > 0) {
+        u32 chunk = SPR_SIZE - offset;
+        if (chunk > bytes) chunk = (u32)bytes;
+        memmove(eeMemScratchpad + offset, src, chunk);
+        src += chunk;
+        bytes -= chunk;
+        offset = 0;
+    }
+}
+
+static void sprRead(u8 *dst, u32 offset, u64 bytes)
+{
+    offset &= SPR_SIZE - 1;
+    while (bytes > 0) {
+        u32 chunk = SPR_SIZE - offset;
+        if (chunk > bytes) chunk = (u32)bytes;
+        memmove(dst, eeMemScratchpad + offset, chunk);
+        dst += chunk;
+        bytes -= chunk;
+        offset = 0;
+    }
+}
+
+static int sprToMove(DmaChannelRegs *ch, u32 address, u32 qwc)
+{
+    u64 bytes = (u64)qwc * 16;
+    const u8 *src = dmaGuestSpan(address, bytes);
+    if (!src) return -1;
+    sprWrite(ch->sadr, src, bytes);
+    return 0;
+}
+
+static int sprToTte(DmaChannelRegs *ch, const DmaTag *tag)
+{
+    sprWrite(ch->sadr, (const u8 *)tag->payload, sizeof(tag->payload));
+    return 0;
+}
+
+static const DmaWalker sprToWalker = {
+    1u << DMAC_TO_SPR, false, false, false, sprToTte, sprToMove,
+};
+
+void sprToDma(DmaChannelRegs *ch) { dmaRunTransfer(ch, &sprToWalker); }
+
+void sprFromDma(DmaChannelRegs *ch)
+{
+    u32 drain = (eeHwReg32(EE_HW_D_CTRL) >> 2) & 3;
+    u32 rbor = eeHwReg32(EE_HW_D_RBOR);
+    u32 ring = (ch->sadr & 0x3FFF) | 0x80000000;
+    if (drain == 3 && dmaChannel(DMAC_GIF)->tadr == rbor) {
+        gifMfifoTransfer(dmaChannel(DMAC_GIF), ring, ch->qwc);
+    } else if (drain == 2 && dmaChannel(DMAC_VIF1)->tadr == rbor) {
+        vif1MfifoTransfer(dmaChannel(DMAC_VIF1), ring, (int)ch->qwc);
+    } else {
+        u64 bytes = (u64)ch->qwc * 16;
+        u8 *dst = dmaGuestSpan(ch->madr, bytes);
+        if (dst) sprRead(dst, ch->sadr, bytes);
+        else eeHwReg16(EE_HW_D_STAT) |= DMA_STAT_BUS_ERROR;
+    }
+    ch->chcr &= ~DMA_CHCR_STR;
+    eeHwReg16(EE_HW_D_STAT) |= 1u << DMAC_FROM_SPR;
+}

@@ -1,0 +1,93 @@
+// The EE DMA controller: ten channels whose whole transfer runs inside the
+// CHCR store that starts it, the chain-tag walk they share, and the two
+// scratchpad channels.
+#ifndef VORNA_CORE_DMAC_H
+#define VORNA_CORE_DMAC_H
+
+#include "platform/types.h"
+#include "core/hw.h"
+
+// One channel's registers inside eeHwRegs (each register is the first word
+// of its 16-byte slot).
+struct DmaChannelRegs {
+    u32 chcr, pad0[3];
+    u32 madr, pad1[3];
+    u32 qwc, pad2[3];
+    u32 tadr, pad3[3];
+    u32 asr0, pad4[3];
+    u32 asr1, pad5[3];
+    u32 pad6[8];
+    u32 sadr, pad7[3];
+};
+
+// CHCR bits.
+enum : u32 {
+    DMA_CHCR_DIR = 1u << 0,
+    DMA_CHCR_MOD = 3u << 2,
+    DMA_CHCR_TTE = 1u << 6,
+    DMA_CHCR_TIE = 1u << 7,
+    DMA_CHCR_STR = 1u << 8,
+};
+
+enum : u32 { DMA_STAT_BUS_ERROR = 1u << 15 };
+
+// A chain tag in guest memory.
+struct DmaTag {
+    u32 tag;        // bits 0-15 QWC, 26-27 PCE, 28-30 ID, 31 IRQ
+    u32 addr;       // bit 31 = scratchpad
+    u32 payload[2]; // what TTE transfers
+};
+
+enum : u32 {
+    DMA_TAG_REFE = 0, DMA_TAG_CNT, DMA_TAG_NEXT, DMA_TAG_REF,
+    DMA_TAG_REFS, DMA_TAG_CALL, DMA_TAG_RET, DMA_TAG_END,
+};
+
+constexpr int DMA_CHANNELS = 10;
+enum : int {
+    DMAC_VIF0 = 0, DMAC_VIF1, DMAC_GIF, DMAC_FROM_IPU, DMAC_TO_IPU,
+    DMAC_SIF0, DMAC_SIF1, DMAC_SIF2, DMAC_FROM_SPR, DMAC_TO_SPR,
+};
+
+extern const u32 dmaChannelBase[DMA_CHANNELS];
+
+// A walk stops after this many tags in one start; a loop of tags would
+// otherwise never let the store that started it return.
+constexpr u32 DMA_CHAIN_TAG_LIMIT = 0x10000;
+
+static inline DmaChannelRegs *dmaChannel(int n) { return (DmaChannelRegs *)(eeHwRegs + dmaChannelBase[n]); }
+
+// The host view of `bytes` bytes of guest memory at a DMA address (bit 31:
+// scratchpad below 0x4000, else EE RAM below 0x02000000), or null when any
+// part of the span lies outside its block.
+u8 *dmaGuestSpan(u32 address, u64 bytes);
+
+// Bus error: D_STAT bit 15, STR cleared.
+void dmaBusError(DmaChannelRegs *ch);
+
+// What one chain walker does differently from the others.
+struct DmaWalker {
+    u32 statBit;            // D_STAT bit set when the transfer ends (0: none)
+    bool tagBitsAfterMove;  // CHCR bits 16-31 take the tag's after its data moved
+    bool refeAdvances;      // refe: TADR += 16 (else TADR = 0); QWC = 0 either way
+    bool endClears;         // end, and ret with nothing saved: TADR = QWC = 0
+    // Handles the tag's words 2-3 under TTE; -1 for a bus error.
+    int (*tte)(DmaChannelRegs *ch, const DmaTag *tag);
+    // Moves `qwc` (non-zero) quadwords from guest `address`; -1 for a bus error.
+    int (*move)(DmaChannelRegs *ch, u32 address, u32 qwc);
+};
+
+// Runs a started channel: the normal part (QWC quadwords from MADR), then,
+// with MOD non-zero, the tag walk; ends with STR cleared and the walker's
+// status bit set.
+void dmaRunTransfer(DmaChannelRegs *ch, const DmaWalker *walker);
+
+// Starts channel n (a CHCR store with STR set).
+void dmaStartChannel(int n);
+// The channel whose CHCR lives at this block offset, or -1.
+int dmaChannelAtOffset(u32 offset);
+
+void sprFromDma(DmaChannelRegs *ch);
+void sprToDma(DmaChannelRegs *ch);
+
+#endif
