@@ -82,7 +82,8 @@ int bootParseSystemCnf(char out[256])
     size_t len = 0;
     while (p[len] && !isspace((unsigned char)p[len]))
         len++;
-    if (len > 255) {
+    // A word that runs into the cut at 255 characters is a truncated path.
+    if (len > 255 || (p + len == text + used && entry.fileSize > used)) {
         conPrintf("SYSTEM.CNF boot path is too long\n");
         return 0;
     }
