@@ -22,3 +22,13 @@ void ipuWrite64(u32, u64) {}                                                    
 void sif0Dma(DmaChannelRegs *ch) { ch->chcr &= ~DMA_CHCR_STR; }                   // stand-in
 void sif1Dma(DmaChannelRegs *ch) { ch->chcr &= ~DMA_CHCR_STR; }                   // stand-in
 void sif2Dma(DmaChannelRegs *ch) { ch->chcr &= ~DMA_CHCR_STR; }                   // stand-in
+
+// SIF syscalls 118-122 of the built-in kernel, not built yet: each only
+// returns to the caller.
+#include "core/hle/hle.h"
+#include "core/r5900/r5900.h"
+void sceSifDmaStat_isceSifDmaStat() { eeRegs.pc = eeRegs.gpr[31].UL[0]; }         // stand-in
+void sceSifSetDma_isceSifSetDma() { eeRegs.pc = eeRegs.gpr[31].UL[0]; }           // stand-in
+void sceSifSetDChain_isceSifSetDChain() { eeRegs.pc = eeRegs.gpr[31].UL[0]; }     // stand-in
+void sceSifSetReg() { eeRegs.pc = eeRegs.gpr[31].UL[0]; }                         // stand-in
+void sceSifGetReg() { eeRegs.pc = eeRegs.gpr[31].UL[0]; }                         // stand-in
