@@ -1,0 +1,146 @@
+// EE machine control: choosing the back end, whole-machine init, reset and
+// shutdown, exception entry and the per-branch event test.
+#include "core/ee_machine.h"
+
+#include <cstring>
+
+#include "core/counters.h"
+#include "core/hle/hle.h"
+#include "core/hw.h"
+#include "core/memory.h"
+#include "core/r5900/r5900.h"
+#include "core/r5900/tlb.h"
+#include "debug/symbols.h"
+#include "frontend/config.h"
+#include "frontend/console.h"
+#include "iop/iop_cpu.h"
+#include "vu/vu.h"
+
+s32 eeIopSyncBalance;
+u32 eeIopSyncLastEeCycle;
+u32 eeIopSyncLastIopCycle;
+u32 eeLogFlag;
+
+int eeMachineInit()
+{
+    eeCpu = config.Cpu ? &eeCpuInterpreter : &eeCpuRecompiler;
+    if (eeMemInit() == -1 || eeHwInit() == -1 || iopCpuInit() == -1) return -1;
+    eeLogFlag = 0;
+    int result = eeCpu->init();
+    if (result == -1 && eeCpu == &eeCpuRecompiler) {
+        guiMsgPrintf("Error initializing Recompiler, switching to Interpreter");
+        config.Cpu = 1;
+        eeCpu = &eeCpuInterpreter;
+        result = eeCpu->init();
+    }
+    return result;
+}
+
+void eeMachineReset()
+{
+    eeCpu->reset();
+    eeMemReset();
+    std::memset(&eeRegs, 0, sizeof(eeRegs));
+    std::memset(&eeFpuRegs, 0, sizeof(eeFpuRegs));
+    std::memset(eeTlb, 0, sizeof(eeTlb));
+    eeRegs.pc = 0xBFC00000;
+    eeRegs.cp0[EE_CP0_STATUS] = 0x10900000;
+    eeRegs.cp0[EE_CP0_PRID] = 0x00002E20;
+    eeFpuRegs.fcr[0] = 0x00002E00;
+    eeFpuRegs.fcr[31] = 0x01000001;
+    vu0Reset();
+    vu1Reset();
+    eeHwReset();
+    eeCounterInit();
+    hleInstall();
+    iopCpuReset();
+}
+
+void eeMachineShutdown()
+{
+    eeMemShutdown();
+    eeHwShutdown();
+    iopCpuShutdown();
+    symClear();
+    eeCpu->shutdown();
+}
+
+void eeException(u32 code, u32 inDelaySlot)
+{
+    (void)inDelaySlot; // Cause.BD is never set
+    u32 &status = eeRegs.cp0[EE_CP0_STATUS];
+    eeRegs.cp0[EE_CP0_CAUSE] = code;
+    if (!(status & 2)) {
+        if (code & 0x00800000) {
+            eeRegs.cp0[EE_CP0_EPC] = eeRegs.pc;
+            eeRegs.pc = 0x80000200;
+        } else {
+            eeRegs.cp0[EE_CP0_EPC] = eeRegs.pc - 4;
+            eeRegs.pc = 0x80000180;
+        }
+    }
+    status = (status & ~1u) | 2;
+}
+
+namespace {
+
+// Taken in this order, one per test, only while EIE and IE are set and
+// neither EXL nor ERL.
+void testInterrupts()
+{
+    u32 status = eeRegs.cp0[EE_CP0_STATUS];
+    if ((status & 0x10007) != 0x10001) return;
+    if ((status & (1u << 10)) && (eeHwReg32(EE_HW_INTC_STAT) & eeHwReg32(EE_HW_INTC_MASK))) {
+        eeException(EE_EXC_INTC, 0);
+        return;
+    }
+    if ((status & (1u << 11)) && (eeHwReg16(EE_HW_D_STAT) & eeHwReg16(EE_HW_D_STAT + 2))) {
+        eeException(EE_EXC_DMAC, 0);
+        return;
+    }
+    u32 count = eeRegs.cp0[EE_CP0_COUNT];
+    u32 compare = eeRegs.cp0[EE_CP0_COMPARE];
+    if ((status & (1u << 15)) && count >= compare) {
+        conPrintf("timr intr: %x, %x\n", count, compare);
+        eeException(EE_EXC_TIMER, 0);
+    }
+}
+
+// One IOP cycle for every 8 EE cycles; the IOP runs whole blocks and its
+// overshoot is carried to the next test.
+void iopCatchUp()
+{
+    eeIopSyncBalance += (s32)(eeRegs.cycle - eeIopSyncLastEeCycle);
+    eeIopSyncLastEeCycle = eeRegs.cycle;
+    if (eeIopSyncBalance < -100) {
+        eeIopSyncLastIopCycle = iopRegs.cycle;
+        eeIopSyncBalance = -100;
+        return;
+    }
+    while (eeIopSyncBalance > 0) {
+        if (config.HleBios && iopRegs.pc == 0xBFC00004)
+            iopRegs.cycle += 2;
+        else
+            iopCpu->executeBlock();
+        eeIopSyncBalance += (s32)(eeIopSyncLastIopCycle - iopRegs.cycle) * 8;
+        eeIopSyncLastIopCycle = iopRegs.cycle;
+    }
+}
+
+} // namespace
+
+void eeBranchTest()
+{
+    if (eeRegs.cycle - eeCounterScheduleCycle >= eeCounterNextDelta) eeCounterUpdate();
+    testInterrupts();
+    iopCatchUp();
+    vu0RunSlice();
+    vu1RunSlice();
+}
+
+void ExecuteBios()
+{
+    conPrintf("* VORNA *: ExecuteBios\n");
+    while (eeRegs.pc != 0x00200008 && eeRegs.pc != 0x00100008) eeCpu->executeBlock();
+    conPrintf("* VORNA *: ExecuteBios Complete\n");
+}

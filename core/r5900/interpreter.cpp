@@ -1,0 +1,96 @@
+// The interpreter frame: fetch, step, the run loops and the delay-slot
+// machinery that every taken branch goes through.
+#include <cstring>
+
+#include "core/ee_machine.h"
+#include "core/memory.h"
+#include "core/r5900/tables.h"
+#include "debug/stats.h"
+#include "frontend/plugins.h"
+
+EeRegisters eeRegs;
+EeFpuRegisters eeFpuRegs;
+
+u32 eeIntInDelaySlot;
+u32 eeIntBranchDone;
+u32 eeIntBranchTarget;
+
+CpuInterface eeCpuInterpreter = {
+    pluginReturnZero, eeIntReset, eeIntStep, eeIntExecute, eeIntExecuteBlock, [](u32, u32) {}, [] {},
+};
+CpuInterface *eeCpu = &eeCpuInterpreter;
+
+namespace {
+
+// A branch in a delay slot runs its own branch; a chain of them nests only
+// this deep, after which an inner branch jumps without its delay slot.
+constexpr u32 MAX_BRANCH_NESTING = 4;
+u32 branchNesting;
+
+// Fetch goes through the page table alone; an unmapped page reads a NOP.
+// The word is read aligned so it never leaves its host page.
+inline u32 fetch(u32 pc)
+{
+    const u8 *page = eeMemLut[pc >> 16];
+    if (!page) return 0;
+    u32 word;
+    std::memcpy(&word, page + (pc & 0xFFFC), 4);
+    return word;
+}
+
+inline void step()
+{
+    u32 word = fetch(eeRegs.pc);
+    eeRegs.pc += 4;
+    eeRegs.code = word;
+    eeRegs.cycle++;
+    eeRegs.cp0[EE_CP0_COUNT] += 2;
+    eeIntTables.main[word >> 26]();
+    statsMainTable[eeRegs.code >> 26]();
+}
+
+} // namespace
+
+void eeIntNull() {}
+
+void eeIntReset()
+{
+    eeIntInDelaySlot = 0;
+    eeIntBranchDone = 0;
+    branchNesting = 0;
+}
+
+void eeIntStep() { step(); }
+
+void eeIntExecute()
+{
+    for (;;) step();
+}
+
+void eeIntExecuteBlock()
+{
+    eeIntBranchDone = 0;
+    do {
+        step();
+    } while (!eeIntBranchDone);
+}
+
+void eeIntDoBranch(u32 target)
+{
+    eeIntBranchDone = 1;
+    eeIntBranchTarget = target;
+    if (branchNesting < MAX_BRANCH_NESTING) {
+        eeIntInDelaySlot = 1;
+        branchNesting++;
+        step();
+        branchNesting--;
+    }
+    // Each level lands on its own target, the outermost last.
+    eeIntInDelaySlot = branchNesting ? 1 : 0;
+    eeRegs.pc = target;
+    eeBranchTest();
+}
+
+void eeIntCopBranch(u32 target) { eeIntDoBranch(target); }
+
+void eeIntSetBranchDone() { eeIntBranchDone = 1; }
