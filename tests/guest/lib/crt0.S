@@ -23,6 +23,7 @@ _start:
         la      $t0, vorna_exit_code
         sw      $v0, 0($t0)
         .globl  vorna_end
+        .type   vorna_end, @function
 vorna_end:
         b       vorna_end
         nop
