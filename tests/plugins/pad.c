@@ -52,7 +52,7 @@ EXPORT int32_t PADinit(uint32_t flags)
 {
     pluginLog("%s PADinit %x", TEST_PAD_NAME, (unsigned)flags);
     padKeysUsed = 0;
-    return pluginShouldFail("PADinit") ? TEST_PLUGIN_FAILURE : 0;
+    return pluginShouldFail(TEST_PAD_NAME "init") ? TEST_PLUGIN_FAILURE : 0;
 }
 
 EXPORT void PADshutdown(void) { pluginLog("%s PADshutdown", TEST_PAD_NAME); }
@@ -61,7 +61,7 @@ EXPORT int32_t PADopen(PluginWindowHandle *window)
 {
     (void)window;
     pluginLog("%s PADopen", TEST_PAD_NAME);
-    return pluginShouldFail("PADopen") ? TEST_PLUGIN_FAILURE : 0;
+    return pluginShouldFail(TEST_PAD_NAME "open") ? TEST_PLUGIN_FAILURE : 0;
 }
 
 EXPORT void PADclose(void) { pluginLog("%s PADclose", TEST_PAD_NAME); }

@@ -15,7 +15,8 @@
  * Knobs (environment variables, read when the entry runs):
  *   VORNA_TEST_PLUGIN_LOG   file the log lines are appended to (unset: none)
  *   VORNA_TEST_FAIL         comma-separated entry names ("GSinit,CDVDopen"):
- *                           those entries fail with TEST_PLUGIN_FAILURE
+ *                           those entries fail with TEST_PLUGIN_FAILURE; the
+ *                           pads' are named by the build (PADinit, PADBopen)
  *   VORNA_TEST_CDVD_ISO     the ISO image (2048-byte sectors); unset: no disc.
  *                           Set but unreadable: CDVDopen fails.
  *   VORNA_TEST_CDVD_FAIL    "all", or one decimal sector number: those
