@@ -33,6 +33,15 @@ enum {
     IOP_EVENT_CDVD_READ = 19,
 };
 
+// The events' handlers in serving order.
+typedef void (*IopEventHandler)();
+struct IopEvent {
+    u32 bit;
+    IopEventHandler handler;
+};
+enum { IOP_EVENT_COUNT = 6 };
+extern IopEvent iopEventTable[IOP_EVENT_COUNT];
+
 struct IopCpuInterface {
     int (*init)();                       // 0 success, -1 failure
     void (*reset)();

@@ -31,6 +31,11 @@ static inline IopDmaChannel *iopDmaChannel(u32 n)
     return (IopDmaChannel *)(iopHwRegs + offset);
 }
 
+// Channel functions started by CHCR writes; null = only stored.
+enum { IOP_DMA_CHANNELS = 14 };
+typedef void (*IopDmaStart)(u32 madr, u32 bcr, u32 chcr);
+extern IopDmaStart iopDmaStartTable[IOP_DMA_CHANNELS];
+
 // Raise interrupt bits in I_STAT.
 static inline void iopIntcRaise(u32 bits) { IOP_I_STAT |= bits; }
 

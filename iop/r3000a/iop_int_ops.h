@@ -1,0 +1,22 @@
+// Every R3000A instruction handler of the interpreter.
+#ifndef VORNA_IOP_R3000A_IOP_INT_OPS_H
+#define VORNA_IOP_R3000A_IOP_INT_OPS_H
+
+#define VORNA_IOP_INT_OPS(X) \
+    X(Null) \
+    X(ADDI) X(ADDIU) X(SLTI) X(SLTIU) X(ANDI) X(ORI) X(XORI) X(LUI) \
+    X(ADDU) X(SUBU) X(AND) X(OR) X(XOR) X(NOR) X(SLT) X(SLTU) \
+    X(SLL) X(SRL) X(SRA) X(SLLV) X(SRLV) X(SRAV) \
+    X(MULT) X(MULTU) X(DIV) X(DIVU) X(MFHI) X(MTHI) X(MFLO) X(MTLO) \
+    X(J) X(JAL) X(JR) X(JALR) \
+    X(BEQ) X(BNE) X(BLEZ) X(BGTZ) X(BLTZ) X(BGEZ) X(BLTZAL) X(BGEZAL) \
+    X(LB) X(LH) X(LWL) X(LW) X(LBU) X(LHU) X(LWR) \
+    X(SB) X(SH) X(SWL) X(SW) X(SWR) \
+    X(MFC0) X(MTC0) X(RFE) X(SYSCALL) \
+    X(SPECIAL) X(REGIMM) X(COP0) X(COP2) X(COP2Move) X(HLE)
+
+#define VORNA_IOP_INT_DECLARE(name) void iopInt##name();
+VORNA_IOP_INT_OPS(VORNA_IOP_INT_DECLARE)
+#undef VORNA_IOP_INT_DECLARE
+
+#endif
