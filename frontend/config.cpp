@@ -116,6 +116,8 @@ void cfgFirstRun()
 
 void guiChangeLanguage(const char *code)
 {
+    if (!code)
+        code = "";
     if (code != config.Lang) {
         size_t len = strnlen(code, fieldSize - 1);
         memmove(config.Lang, code, len);
