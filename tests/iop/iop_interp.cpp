@@ -100,3 +100,54 @@ TEST(IopInterpreter, SyscallEntersTheVectorAndRfeReturns)
 }
 
 } // namespace
+
+#include <string>
+
+#include "frontend/config.h"
+#include "platform/output.h"
+
+namespace {
+
+void appendText(const char *text, size_t len, void *user)
+{
+    static_cast<std::string *>(user)->append(text, len);
+}
+
+TEST(IopInterpreter, ImportTracerNamesTheCallsOnTheConsole)
+{
+    IopGuestProgram p;
+    ASSERT_TRUE(iopGuestLoad("iop_imports", &p)) << p.error;
+    std::string out;
+    platformSetConsoleHook(appendText, &out);
+    config.PsxOut = 1;
+    bool done = iopGuestRun(p);
+    config.PsxOut = 0;
+    platformSetConsoleHook(nullptr, nullptr);
+    ASSERT_TRUE(done);
+
+    char expected[512];
+    snprintf(expected, sizeof expected,
+             "sicmd sceSifRegisterRpc (%x): rpc_id 80000123\n"
+             "intrman RegisterIntrHandler (%x): intr INT_SPU, handler 1234\n"
+             "intrman RegisterIntrHandler (%x): intr INT_?, handler 1234\n"
+             "loadcore RegisterLibraryEntries (%x):    mylib\n",
+             iopGuestSymbol(p, "sifcmd_17") + 8, iopGuestSymbol(p, "intrman_4") + 8,
+             iopGuestSymbol(p, "intrman_4") + 8, iopGuestSymbol(p, "loadcore_6") + 8);
+    // sifcmd 5 is not traced; the stub past the page boundary finds no header.
+    EXPECT_EQ(expected, out);
+}
+
+TEST(IopInterpreter, ImportTracerIsQuietWithoutConsoleOutput)
+{
+    IopGuestProgram p;
+    ASSERT_TRUE(iopGuestLoad("iop_imports", &p)) << p.error;
+    std::string out;
+    platformSetConsoleHook(appendText, &out);
+    config.PsxOut = 0;
+    bool done = iopGuestRun(p);
+    platformSetConsoleHook(nullptr, nullptr);
+    ASSERT_TRUE(done);
+    EXPECT_EQ("", out);
+}
+
+} // namespace
