@@ -393,8 +393,9 @@ static int writeKey(const RegKey *key)
     if (ok && key->replacesUnreadable) {
         std::string aside = key->path + ".bad";
         unlink(aside.c_str());
+        // Where hard links are refused, move it: it holds nothing readable.
         if (link(key->path.c_str(), aside.c_str()) != 0 && errno != ENOENT)
-            ok = false;
+            rename(key->path.c_str(), aside.c_str());
     }
     if (ok && rename(tmpName.data(), key->path.c_str()) != 0)
         ok = false;
