@@ -70,6 +70,7 @@ protected:
         snprintf(config.CDVD, sizeof config.CDVD, "%s", cdvd);
     }
 
+public:
     // The plugins' log lines so far; the log is emptied.
     std::vector<std::string> takeLog()
     {
