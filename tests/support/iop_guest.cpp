@@ -15,11 +15,10 @@
 
 void iopGuestReset()
 {
-    static bool ready = false;
-    if (!ready) {
+    // The machine's init may already have set up the IOP side.
+    if (!iopMemReadLut) {
         config.Cpu = 1;
         ASSERT_EQ(0, iopCpuInit());
-        ready = true;
     }
     config.HleBios = 0;
     iopCpuReset();

@@ -14,7 +14,8 @@ struct IopGuestProgram {
     std::string error;  // why loading failed, empty on success
 };
 
-// Inits the IOP side once per process (interpreter, no BIOS), then resets it.
+// Inits the IOP side if nothing has yet (interpreter, real-BIOS mode), then
+// resets it.
 void iopGuestReset();
 // Reset, then load guestProgram("iop", name); pc = entry, sp = 0x001F0000.
 bool iopGuestLoad(const char *name, IopGuestProgram *program);
