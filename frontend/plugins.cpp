@@ -7,6 +7,7 @@
 
 #include "frontend/config.h"
 #include "frontend/console.h"
+#include "platform/paths.h"
 
 GsPluginEntryPoints gsPlugin;
 PadPluginEntryPoints pad1Plugin;
@@ -242,20 +243,10 @@ int pluginLoadCDVD(const char *path)
 // file name stays in the working directory instead of the loader's search.
 static bool pluginHostPath(char *out, size_t size, const char *dir, const char *file)
 {
-    size_t dirLen = strnlen(dir, size);
-    size_t fileLen = strnlen(file, size);
-    bool bare = dirLen == 0 && !strpbrk(file, "/\\");
-    size_t prefix = bare ? 2 : 0;
-    if (prefix + dirLen + fileLen >= size)
-        return false;
-    memcpy(out, "./", prefix);
-    memcpy(out + prefix, dir, dirLen);
-    memcpy(out + prefix + dirLen, file, fileLen);
-    out[prefix + dirLen + fileLen] = 0;
-    for (char *c = out; *c; c++)
-        if (*c == '\\')
-            *c = '/';
-    return true;
+    std::string path = hostPathJoin(dir, file);
+    if (path.find('/') == std::string::npos)
+        path = "./" + path;
+    return hostPathCopy(out, size, path.c_str()) == 0;
 }
 
 int pluginLoadAll()
