@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/config.h"
+#include "frontend/plugins.h"
+#include "iop/iop_counters.h"
 #include "iop/iop_hw.h"
 #include "iop/iop_memory.h"
+#include "iop/sio.h"
+#include "platform/output.h"
 #include "support/iop_guest.h"
 
 namespace {
@@ -163,6 +168,106 @@ TEST_F(IopHw, ResetClearsTheHardwarePage)
     iopGuestReset();
     EXPECT_EQ(0u, IOP_I_MASK);
     EXPECT_EQ(0u, iopMemRead8(0x1F800004));
+}
+
+struct SpuAccess {
+    bool write;
+    u32 address;
+    u16 value;
+};
+std::vector<SpuAccess> spuAccesses;
+void spuWrite(u32 address, u16 value) { spuAccesses.push_back({true, address, value}); }
+u16 spuRead(u32 address)
+{
+    spuAccesses.push_back({false, address, 0});
+    return 0x5150;
+}
+
+TEST_F(IopHw, SoundRegistersGoToTheSpu2Plugin)
+{
+    Spu2PluginEntryPoints saved = spu2Plugin;
+    spu2Plugin.SPU2write = spuWrite;
+    spu2Plugin.SPU2read = spuRead;
+    spuAccesses.clear();
+
+    iopMemWrite16(0xBF801C10, 0x1234);
+    EXPECT_EQ(0x5150u, iopMemRead16(0x1F801DFE));
+    iopMemWrite16(0xBF900020, 0x4321);  // the SPU2 page beyond the hardware page
+    EXPECT_EQ(0x5150u, iopMemRead16(0x1F900400));
+    // Other widths stay in the block.
+    iopMemWrite32(0x1F801C00, 0xAAAA5555);
+    EXPECT_EQ(0xAAAA5555u, iopMemRead32(0x1F801C00));
+    iopMemWrite8(0x1F801C04, 0x99);
+    EXPECT_EQ(0x99u, iopMemRead8(0x1F801C04));
+
+    ASSERT_EQ(4u, spuAccesses.size());
+    EXPECT_TRUE(spuAccesses[0].write);
+    EXPECT_EQ(0x1F801C10u, spuAccesses[0].address);
+    EXPECT_EQ(0x1234u, spuAccesses[0].value);
+    EXPECT_FALSE(spuAccesses[1].write);
+    EXPECT_EQ(0x1F801DFEu, spuAccesses[1].address);
+    EXPECT_EQ(0x1F900020u, spuAccesses[2].address);
+    EXPECT_EQ(0x4321u, spuAccesses[2].value);
+    EXPECT_EQ(0x1F900400u, spuAccesses[3].address);
+
+    // Without a plugin the accesses read 0 and are dropped.
+    spu2Plugin.SPU2write = nullptr;
+    spu2Plugin.SPU2read = nullptr;
+    iopMemWrite16(0x1F801C10, 1);
+    EXPECT_EQ(0u, iopMemRead16(0x1F801C10));
+    EXPECT_EQ(0u, iopMemRead16(0x1F900000));
+    spu2Plugin = saved;
+}
+
+TEST_F(IopHw, CounterReadsComeFromTheCounterRecords)
+{
+    iopCounters[1].mode = 0x1C5A;
+    iopCounters[1].target = 0x12345;
+    iopCounters[4].mode = 0x00401C08;
+    iopCounters[4].target = 0x89ABCDEF;
+    EXPECT_EQ(0x1C5Au, iopMemRead16(0x1F801114));
+    EXPECT_EQ(0x005Au, iopCounters[1].mode);  // reading clears bits 10-12
+    EXPECT_EQ(0x2345u, iopMemRead16(0x1F801118));
+    EXPECT_EQ(0x12345u, iopMemRead32(0x1F801118));
+    EXPECT_EQ(0x1C08u, iopMemRead32(0x1F801494));
+    EXPECT_EQ(0x00400008u, iopCounters[4].mode);
+    EXPECT_EQ(0x89ABCDEFu, iopMemRead32(0x1F801498));
+    EXPECT_EQ(0xCDEFu, iopMemRead16(0x1F801498));
+}
+
+TEST_F(IopHw, SioControlRegistersLiveInTheSioState)
+{
+    sioMode = 0x000D;
+    sioBaud = 0x0088;
+    EXPECT_EQ(sioStatus, iopMemRead16(0x1F801044));
+    EXPECT_EQ(0x000Du, iopMemRead16(0x1F801048));
+    EXPECT_EQ(0x0088u, iopMemRead16(0x1F80104E));
+    iopMemWrite16(0x1F801048, 0x004D);
+    iopMemWrite16(0x1F80104E, 0x0044);
+    EXPECT_EQ(0x004Du, sioMode);
+    EXPECT_EQ(0x0044u, sioBaud);
+    u16 status = sioStatus;
+    iopMemWrite16(0x1F801044, 0xFFFF);  // status is read-only
+    EXPECT_EQ(status, sioStatus);
+}
+
+void appendText(const char *text, size_t len, void *user)
+{
+    static_cast<std::string *>(user)->append(text, len);
+}
+
+TEST_F(IopHw, LoggedWrites)
+{
+    std::string out;
+    platformSetConsoleHook(appendText, &out);
+    config.PsxOut = 1;
+    iopMemWrite8(0xBD000041, 0x7F);
+    iopMemWrite32(0x1F8014C0, 0xDEAD);
+    config.PsxOut = 0;
+    platformSetConsoleHook(nullptr, nullptr);
+    EXPECT_EQ("sw8 [0xBD000041]=0x0000007F\nRTC_HOLDMODE 32bit write dead\n", out);
+    EXPECT_EQ(0x7Fu, iopMemSif[0x41]);
+    EXPECT_EQ(0xDEADu, iopHwWord(0x14C0));
 }
 
 } // namespace
