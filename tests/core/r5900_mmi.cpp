@@ -10,6 +10,7 @@
 #include "core/r5900/tables.h"
 #include "frontend/config.h"
 #include "platform/output.h"
+#include "support/ee_guest.h"
 
 namespace {
 
@@ -407,6 +408,58 @@ TEST_F(Mmi, EmptySlotsPrintTheirLineAndChangeNoRegister)
     }
     platformSetConsoleHook(nullptr, nullptr);
     config.PsxOut = 0;
+}
+
+struct GuestExpect {
+    u32 slot;
+    u128 value;
+    const char *what;
+};
+
+const GuestExpect guestCases[] = {
+    {0, H(0x8000, 0x7FFF, 0x1235, 0x0000, 0, 0x7FFF, 0x8000, 0x0000), "PADDSH clamps"},
+    {1, W(0xFFFFFFFF, 0x80000000, 0x7FFFFFFF, 0xFFFFFFFE), "PSUBSW clamps"},
+    {2, W(0xFFFF03FF, 0xFFFFFF00, 0x0302FFFF, 0xFF060504), "PADDUB clamps"},
+    {3, H(0, 2, 0xFFFE, 0, 0, 0, 1, 3), "PSUBUH floors at 0"},
+    {4, W(0x80000000, 1, 5, 0x7FFFFFFF), "PABSW keeps 0x80000000"},
+    {5, D(0x000000007FFFFFFFull, 0xFFFFFFFFFFFFFFFEull), "PMFHL.SLW"},
+    {6, D(0xFFFFFFFF80000000ull, 0x000000007FFFFFFFull), "PMFHL.SLW from -2^63"},
+    {7, H(0x7FFF, 0x8000, 0x7FFF, 0x8000, 0x8000, 0x0010, 0xFFFF, 0x7FFF), "PMFHL.SH"},
+    {8, W(0x00012345, 0x00007FFF, 0xFFFF7FFF, 0xFFFFFFFF), "PMFHL.LW"},
+    {9, W(0xFFFF8000, 0x80000000, 0x00000010, 0x00008000), "PMFHL.UW"},
+    {10, H(0x2345, 0x8000, 0x7FFF, 0x0000, 0x7FFF, 0x0010, 0xFFFF, 0x8000), "PMFHL.LH"},
+    {11, D(0x0000000080000000ull, 0x0000000100000000ull), "PMADDW rd"},
+    {12, D(0, 1), "PMADDW HI"},
+    {13, D(0xFFFFFFFF80000000ull, 0), "PMADDW LO"},
+    {14, W(2, 0, 0x77777777, 0x88888888), "PDIVW HI, lane 1 by 0 kept"},
+    {15, W(0xFFFFFFF2, 0xFFFFFFFF, 0x33333333, 0x44444444), "PDIVW LO, lane 1 by 0 kept"},
+    {16, W(0x55555555, 0x66666666, 0x77777777, 0x88888888), "PDIVBW by 0 keeps HI"},
+    {17, W(0x11111111, 0x22222222, 0x33333333, 0x44444444), "PDIVBW by 0 keeps LO"},
+    {18, W(2, 0xFFFFFFFE, 1, 0xFFFFFFFE), "PDIVBW remainders"},
+    {19, W(0xFFFFFFF2, 0x0000000E, 0xEDB6DB6E, 0x12492492), "PDIVBW quotients"},
+    {20, W(0x04030201, 0x08070605, 0x0C0B0A09, 0x100F0E0D), "QFSRV after MTSAB 1"},
+    {21, W(0x03020100, 0x07060504, 0x0B0A0908, 0x0F0E0D0C), "QFSRV with SA 0 copies rt"},
+    {22, W(0x0C0B0A09, 0x100F0E0D, 0x14131211, 0x18171615), "QFSRV after MTSAB 9"},
+    {23, W(31, 31, 0x1B1A1918, 0x1F1E1D1C), "PLZCW of 0 and -1"},
+    {24, W(0, 30, 0x1B1A1918, 0x1F1E1D1C), "PLZCW of 0x40000000 and 1"},
+    {25, W(5, 1, 6, 2), "PEXTLW with rd = rs"},
+    {26, W(5, 7, 1, 3), "PPACW with rd = rt"},
+    {27, W(2, 4, 6, 8), "PADDW with rd = rs = rt"},
+    {28, W(1, 3, 2, 4), "PEXCW in place"},
+    {29, D(0xFFFFFFFF80000000ull, 1), "PSRLVW by 0 sign-extends"},
+};
+
+TEST(MmiGuest, EdgeCases)
+{
+    EeGuestProgram p;
+    ASSERT_TRUE(eeGuestRunProgram("r5900_mmi", &p));
+    const u32 base = eeGuestSymbol(p, "mmi_results");
+    ASSERT_NE(0u, base);
+    for (const GuestExpect &e : guestCases) {
+        const u32 a = base + e.slot * 16;
+        const u128 got = D(eeGuestRead64(a), eeGuestRead64(a + 8));
+        EXPECT_EQ(hex(e.value), hex(got)) << "slot " << e.slot << ": " << e.what;
+    }
 }
 
 } // namespace
