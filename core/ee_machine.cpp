@@ -3,6 +3,7 @@
 #include "core/ee_machine.h"
 
 #include <cstring>
+#include <libintl.h>
 
 #include "core/counters.h"
 #include "core/hle/hle.h"
@@ -28,7 +29,7 @@ int eeMachineInit()
     eeLogFlag = 0;
     int result = eeCpu->init();
     if (result == -1 && eeCpu == &eeCpuRecompiler) {
-        guiMsgPrintf("Error initializing Recompiler, switching to Interpreter");
+        guiMsgPrintf("%s", dgettext("vorna", "Error initializing Recompiler, switching to Interpreter"));
         config.Cpu = 1;
         eeCpu = &eeCpuInterpreter;
         result = eeCpu->init();

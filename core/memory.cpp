@@ -3,6 +3,7 @@
 #include "core/memory.h"
 
 #include <cstdio>
+#include <libintl.h>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -456,7 +457,7 @@ int eeMemInit()
     ok = allocTable(eeMemWrite128Handlers) && ok;
     if (!ok) {
         eeMemShutdown();
-        guiMsgPrintf("Error allocating memory");
+        guiMsgPrintf("%s", dgettext("vorna", "Error allocating memory"));
         return -1;
     }
 
@@ -501,7 +502,7 @@ void eeMemReset()
     config.HleBios = 0;
     std::string path = hostPathJoin(config.BiosDir, config.Bios);
     if (!fileExists(path) || !loadImage(path, eeMemBios, EE_BIOS_SIZE)) {
-        guiMsgPrintf("Unable to load bios: '%s', switching to HLE bios", path.c_str());
+        guiMsgPrintf(dgettext("vorna", "Unable to load bios: '%s', switching to HLE bios"), path.c_str());
         config.HleBios = 1;
         return;
     }
