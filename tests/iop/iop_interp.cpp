@@ -65,6 +65,8 @@ TEST(IopInterpreter, ControlFlowAndArithmeticCorners)
         {"results", 15, (u32)-3}, {"results", 16, (u32)-1},
         // -3 * 0x40000000 = 0xFFFFFFFF_40000000.
         {"results", 17, 0x40000000}, {"results", 18, 0xFFFFFFFF},
+        // lw $0 from I_CTRL toggled it: the next read sees 0.
+        {"results", 19, 0}, {"results", 20, 0},
     };
     checkWords(p, cases, sizeof cases / sizeof cases[0]);
 }

@@ -107,6 +107,17 @@ jalr_target:
         mfhi    $t4
         sw      $t4, 72($s0)
 
+        # 19-20: a load into R0 still reads the device (I_CTRL toggles on
+        # each 32-bit read), and R0 stays 0.
+        li      $t0, 0xBF801078
+        li      $t1, 1
+        sw      $t1, 0($t0)
+        lw      $zero, 0($t0)
+        lw      $t1, 0($t0)
+        sw      $t1, 76($s0)
+        sw      $zero, 80($s0)
+        sw      $zero, 0($t0)
+
         jr      $ra
         li      $v0, 0
 never:
