@@ -9,6 +9,7 @@
 #include "core/elf.h"
 #include "core/r5900/r5900.h"
 #include "frontend/config.h"
+#include "frontend/dialogs.h"
 #include "frontend/gui.h"
 #include "frontend/plugins.h"
 
@@ -101,4 +102,41 @@ void guiRun(int execute)
         boot();
     if (execute)
         eeCpu->execute();
+}
+
+void guiOpenElfCommand()
+{
+    if (!guiOpenElfDialog(bootFilePath))
+        return;
+    needsReset = 1;
+    bootMode = BootElf;
+    guiRun(1);
+}
+
+void guiRunCdCommand()
+{
+    needsReset = 1;
+    bootMode = BootCd;
+    guiRun(1);
+}
+
+void guiExecuteCommand()
+{
+    guiRun(1);
+}
+
+void guiResetCommand()
+{
+    pluginResetAll();
+    needsReset = 1;
+    bootMode = BootReset;
+}
+
+// A failed reload is not retried: its loader has said why, and runs fail to
+// open the plugins until a later reload succeeds.
+void guiConfigureCommand()
+{
+    guiConfigDialog(guiMainWindow);
+    pluginReleaseAll();
+    pluginLoadAll();
 }

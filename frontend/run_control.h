@@ -25,4 +25,13 @@ void guiSystemShutdown();
 // execute 0: prepare the machine (reset, open, boot) but do not run it.
 void guiRun(int execute);
 
+// What the main menu's run commands do.
+void guiOpenElfCommand();
+void guiRunCdCommand();
+void guiExecuteCommand();
+// Re-inits the plugins; the next run boots afresh.
+void guiResetCommand();
+// The configuration dialog, then the plugins reloaded whatever it answered.
+void guiConfigureCommand();
+
 #endif

@@ -14,3 +14,6 @@ void guiSetStatusText(const char *) {}                   // stand-in
 void guiEnterMessageLoop() {}                            // stand-in: returns at once
 int guiConfigDialog(GtkWidget *) { return 0; }           // stand-in: as if cancelled
 void guiPollPadKeys() {}                                 // stand-in: no key handling yet
+
+#include "frontend/dialogs.h"
+int guiOpenElfDialog(char *) { return 0; } // stand-in: as if cancelled

@@ -257,6 +257,38 @@ TEST_F(RunControl, ResetWithoutADiscLoadsNothing)
     EXPECT_EQ(needsReset, 0);
 }
 
+TEST_F(RunControl, ResetCommandReinitsThePluginsAndSchedulesABoot)
+{
+    needsReset = 0;
+    bootMode = BootElf;
+    guiResetCommand();
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"GS GSshutdown", "PAD PADshutdown", "PADB PADshutdown",
+                                                   "SPU2 SPU2shutdown", "CDVD CDVDshutdown", "GS GSinit",
+                                                   "PAD PADinit 1", "PADB PADinit 2", "SPU2 SPU2init",
+                                                   "CDVD CDVDinit"}));
+    EXPECT_EQ(needsReset, 1);
+    EXPECT_EQ(bootMode, BootReset);
+}
+
+TEST_F(RunControl, ConfigureReloadsOnceAndAFailedReloadStopsRuns)
+{
+    guiConfigureCommand();
+    std::vector<std::string> log = takeLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "GS GSshutdown");
+    EXPECT_EQ(log.back(), "CDVD CDVDinit");
+    EXPECT_EQ(pluginsLoaded, 1);
+
+    setPlugins("test_gs.so", "test_pad.so", "test_pad_b.so", "test_spu2.so", "test_cdvd_no_tray.so");
+    guiConfigureCommand();
+    EXPECT_EQ(messages.size(), 1u); // the loader's message, no retry
+    EXPECT_EQ(pluginsLoaded, 0);
+    needsReset = 0;
+    guiRun(1);
+    EXPECT_EQ(seen.calls, 0);
+    EXPECT_EQ(messages.size(), 1u);
+}
+
 TEST(RunControlStart, CancelledConfigurationEndsTheProgram)
 {
     // The plugins cannot load and the dialog is cancelled: exit code 1.
