@@ -170,6 +170,14 @@ TEST_F(IopEvents, ExceptionEntry)
         EXPECT_EQ(c.after, iopMemRead32(0x3000)) << std::hex << c.word;
         EXPECT_EQ(0x80000080u, iopRegs.pc);
     }
+    // With the HLE BIOS the host handles the exception and the word stays.
+    config.HleBios = 1;
+    iopMemWrite32(0x3000, 0x4A180001);
+    iopRegs.pc = 0x80003000;
+    iopException(0x400, 0);
+    EXPECT_EQ(0x4A180001u, iopMemRead32(0x3000));
+    config.HleBios = 0;
+
     // EPC in an unmapped page is not touched.
     iopRegs.pc = 0x30000000;
     iopException(0x400, 0);
