@@ -10,6 +10,7 @@
 #include "core/r5900/r5900.h"
 #include "core/r5900/tlb.h"
 #include "frontend/config.h"
+#include "frontend/plugins.h"
 #include "iop/iop_cpu.h"
 #include "paths.h"
 #include <gtest/gtest.h>
@@ -22,6 +23,20 @@ std::string consoleText;
 void captureConsole(const char *text, size_t len, void *) { consoleText.append(text, len); }
 
 bool machineReady;
+
+// Without a GS plugin loaded, the entries the machine calls do nothing.
+void standInGsEntries()
+{
+    GsPluginEntryPoints &gs = gsPlugin;
+    if (!gs.GSgifTransfer1) gs.GSgifTransfer1 = [](u32 *) {};
+    if (!gs.GSgifTransfer2) gs.GSgifTransfer2 = [](u32 *, u32) {};
+    if (!gs.GSgifTransfer3) gs.GSgifTransfer3 = [](u32 *, u32) {};
+    if (!gs.GSwrite32) gs.GSwrite32 = [](u32, u32) {};
+    if (!gs.GSwrite64) gs.GSwrite64 = [](u32, u64) {};
+    if (!gs.GSread32) gs.GSread32 = [](u32) -> u32 { return 0; };
+    if (!gs.GSread64) gs.GSread64 = [](u32) -> u64 { return 0; };
+    if (!gs.GSvsync) gs.GSvsync = [] {};
+}
 
 struct Elf32Header {
     u8 ident[16];
@@ -66,6 +81,7 @@ bool eeGuestReset()
         machineReady = true;
     }
     platformSetConsoleHook(captureConsole, nullptr);
+    standInGsEntries();
     eeMachineReset();
     // Raw programs own the whole machine: drop what the kernel planted.
     std::memset(eeMemRam, 0, EE_RAM_SIZE);

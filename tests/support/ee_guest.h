@@ -14,8 +14,8 @@ struct EeGuestProgram {
     std::map<std::string, u32> symbols;
 };
 
-// Initialises the machine once per process (interpreter, console output on)
-// and resets it; then clears what the built-in kernel planted, so RAM,
+// Initialises the machine once per process (interpreter, console output on,
+// do-nothing GS entries where no plugin is loaded) and resets it; then clears what the built-in kernel planted, so RAM,
 // scratchpad, the BIOS image and the TLB start empty, and parks the IOP at
 // the built-in kernel's idle address. False if init failed.
 bool eeGuestReset();

@@ -81,7 +81,7 @@ int main(void)
 
     for (s32 n = -50; n <= 50; n += input_step)
         for (s32 d = -9; d <= 9; d += input_step - 3) report.quotients += n / d + n % d;
-    for (u32 n = 0xFFFFFF00u; n != 0x100; n += 0x1357) report.uquotients += n / 13 + n % 13;
+    for (u32 i = 0, n = 0xFFFF0000u; i < (u32)input_steps * 2; i++, n += 0x1357) report.uquotients += n / 13 + n % 13;
 
     for (u32 x = 0; x < (u32)input_steps + 110; x++) report.switched += classify(x);
 
