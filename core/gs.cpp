@@ -68,10 +68,23 @@ void gifDma(DmaChannelRegs *ch)
     dmaRunTransfer(ch, &gifWalker);
 }
 
+// A bad address while draining is the from-SPR channel's bus error.
+static void gifMfifoBusError(DmaChannelRegs *ch)
+{
+    eeHwReg16(EE_HW_D_STAT) |= DMA_STAT_BUS_ERROR;
+    ch->chcr &= ~DMA_CHCR_STR;
+    eeHwReg16(EE_HW_D_STAT) |= 1u << DMAC_FROM_SPR;
+}
+
 void gifMfifoTransfer(DmaChannelRegs *ch, u32 address, u32 count)
 {
     while (count > 0) {
+        // A tag that would run past the scratchpad's end is a bus error.
         const u8 *at = dmaGuestSpan(0x80000000 | (address & 0x3FFF), 16);
+        if (!at) {
+            gifMfifoBusError(ch);
+            return;
+        }
         DmaTag tag;
         memcpy(&tag, at, sizeof(tag));
         ch->qwc = tag.tag & 0xFFFF;
@@ -110,9 +123,7 @@ void gifMfifoTransfer(DmaChannelRegs *ch, u32 address, u32 count)
             break;
         }
         if (r < 0) {
-            eeHwReg16(EE_HW_D_STAT) |= DMA_STAT_BUS_ERROR;
-            ch->chcr &= ~DMA_CHCR_STR;
-            eeHwReg16(EE_HW_D_STAT) |= 1u << DMAC_FROM_SPR;
+            gifMfifoBusError(ch);
             return;
         }
         if (stop) return;

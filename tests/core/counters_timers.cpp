@@ -17,8 +17,9 @@ TEST_F(Counters, FrameClockRaisesVblankStartThenEnd)
     end = eeRegs.cycle;
     EXPECT_EQ(end - start, 206247u);
     EXPECT_EQ(gsRecord.vsyncs, 1u);
-    EXPECT_EQ(gsCsrVsyncPending, 1);
     EXPECT_EQ(eeCounters[EE_FRAME_CLOCK].mode & EE_COUNTER_IN_VBLANK, 0u);
+    EXPECT_EQ(eeMemRead32(0x12001000) & 8, 8u) << "CSR shows the blank once";
+    EXPECT_EQ(eeMemRead32(0x12001000) & 8, 0u);
 
     // The next frame is measured from the update that ended the blank.
     eeMemWrite32(0x1000F000, INTC_VBLANK_S | INTC_VBLANK_E);

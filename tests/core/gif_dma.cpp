@@ -181,6 +181,15 @@ TEST_F(GifDma, FromScratchpadDrainsTheRingToTheGs)
     EXPECT_TRUE(gsRecord.packets.empty());
     EXPECT_EQ(dStat(), 0x8100);
     EXPECT_EQ(reg(DMAC_GIF, CHCR) & DMA_CHCR_STR, 0u);
+
+    // So is a ring whose tag would run past the scratchpad's end.
+    eeHwReset();
+    eeMemWrite32(0x1000E000, 0xC);
+    setReg(DMAC_FROM_SPR, SADR, 0x3FF8);
+    setReg(DMAC_FROM_SPR, QWC, 2);
+    setReg(DMAC_FROM_SPR, CHCR, DMA_CHCR_STR);
+    EXPECT_TRUE(gsRecord.packets.empty());
+    EXPECT_EQ(dStat(), 0x8100);
 }
 
 TEST_F(GifDma, PrivilegedRegistersGoToThePluginUnmasked)
