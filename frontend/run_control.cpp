@@ -2,6 +2,7 @@
 
 #include <libintl.h>
 
+#include <csetjmp>
 #include <cstdlib>
 
 #include "core/disc_boot.h"
@@ -18,6 +19,10 @@ s32 needsReset = 1; // the first run always resets
 char bootFilePath[256];
 s32 systemInitialised;
 s32 guiWindowSwitching;
+s32 guiRunning;
+
+// Where guiLeaveRun lands: the guiRun that is executing.
+static sigjmp_buf guiRunExit;
 
 int guiSystemInit()
 {
@@ -100,8 +105,21 @@ void guiRun(int execute)
     }
     if (needsReset == 1)
         boot();
-    if (execute)
+    if (!execute)
+        return;
+    // The machine keeps all its state in globals, so unwinding the execute
+    // loop loses nothing and a later run resumes where this one stopped.
+    if (sigsetjmp(guiRunExit, 1) == 0) {
+        guiRunning = 1;
         eeCpu->execute();
+    }
+    guiRunning = 0;
+}
+
+void guiLeaveRun()
+{
+    if (guiRunning)
+        siglongjmp(guiRunExit, 1);
 }
 
 void guiOpenElfCommand()

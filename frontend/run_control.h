@@ -24,6 +24,13 @@ void guiSystemReset();
 void guiSystemShutdown();
 // execute 0: prepare the machine (reset, open, boot) but do not run it.
 void guiRun(int execute);
+// 1 while guiRun is inside the EE's execute.
+extern s32 guiRunning;
+// Stops the running machine where it is and returns from the guiRun that
+// started it, so that leaving a run (Esc, a fatal error) does not nest a new
+// message loop inside the emulation. Returns only when no run is in
+// progress. GUI thread only.
+void guiLeaveRun();
 
 // What the main menu's run commands do.
 void guiOpenElfCommand();

@@ -160,6 +160,29 @@ TEST_F(RunControl, HostElfBootRunsResetWindowOpenBootExecuteInOrder)
     EXPECT_EQ(seen.pc, 0x00100000u);
 }
 
+void leavingExecute()
+{
+    seen.calls++;
+    seen.pc = eeRegs.pc;
+    eeRegs.pc += 4; // some progress before the user leaves
+    guiLeaveRun();
+    ADD_FAILURE() << "guiLeaveRun returned inside a run";
+}
+
+TEST_F(RunControl, LeavingARunReturnsFromGuiRunAndTheNextRunResumes)
+{
+    recording.execute = leavingExecute;
+    needsReset = 0;
+    eeRegs.pc = 0x00100000;
+    guiRun(1);
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(guiRunning, 0);
+    guiLeaveRun(); // no run: returns
+    guiRun(1);
+    EXPECT_EQ(seen.calls, 2);
+    EXPECT_EQ(seen.pc, 0x00100004u);
+}
+
 TEST_F(RunControl, PreparedButNotExecutedWithZero)
 {
     std::string elf = guestProgram("ee", "plug_run");
