@@ -1,4 +1,6 @@
 // MMI lane arithmetic, saturation, compares, logic and shifts.
+#include <emmintrin.h>
+
 #include "core/r5900/mmi.h"
 #include "core/r5900/mmi_lanes.h"
 
@@ -45,7 +47,37 @@ template <typename Op> inline void bytes(Op op)
     eeRegs.gpr[rd] = d;
 }
 
+// The same with the whole register in one SSE2 operation, where one exists
+// with exactly the lane semantics (the host build always has SSE2).
+template <typename Op> inline void vector(Op op)
+{
+    const u32 rd = MMI_RD;
+    if (!rd)
+        return;
+    const __m128i s = _mm_load_si128((const __m128i *)&eeRegs.gpr[MMI_RS]);
+    const __m128i t = _mm_load_si128((const __m128i *)&eeRegs.gpr[MMI_RT]);
+    _mm_store_si128((__m128i *)&eeRegs.gpr[rd], op(s, t));
+}
+
+// Lanes of s where s > t (signed words), else lanes of t.
+inline __m128i maxWords(__m128i s, __m128i t)
+{
+    const __m128i m = _mm_cmpgt_epi32(s, t);
+    return _mm_or_si128(_mm_and_si128(m, s), _mm_andnot_si128(m, t));
+}
+inline __m128i minWords(__m128i s, __m128i t)
+{
+    const __m128i m = _mm_cmpgt_epi32(t, s);
+    return _mm_or_si128(_mm_and_si128(m, s), _mm_andnot_si128(m, t));
+}
+
 } // namespace
+
+#define VECTOR_OP(name, expr)                                                                                \
+    void eeInt##name()                                                                                      \
+    {                                                                                                        \
+        vector([](__m128i s, __m128i t) { return expr; });                                                   \
+    }
 
 #define LANE_OP(kind, name, expr)                                                                            \
     void eeInt##name()                                                                                      \
@@ -58,67 +90,71 @@ template <typename Op> inline void bytes(Op op)
     }
 
 // Wrapping sums and differences (unsigned lanes, so overflow is defined).
-LANE_OP(words, PADDW, s.UL[i] + t.UL[i])
-LANE_OP(words, PSUBW, s.UL[i] - t.UL[i])
-LANE_OP(halves, PADDH, s.US[i] + t.US[i])
-LANE_OP(halves, PSUBH, s.US[i] - t.US[i])
-LANE_OP(bytes, PADDB, s.UC[i] + t.UC[i])
-LANE_OP(bytes, PSUBB, s.UC[i] - t.UC[i])
+VECTOR_OP(PADDW, _mm_add_epi32(s, t))
+VECTOR_OP(PSUBW, _mm_sub_epi32(s, t))
+VECTOR_OP(PADDH, _mm_add_epi16(s, t))
+VECTOR_OP(PSUBH, _mm_sub_epi16(s, t))
+VECTOR_OP(PADDB, _mm_add_epi8(s, t))
+VECTOR_OP(PSUBB, _mm_sub_epi8(s, t))
 LANE_OP(halves, PADSBH, i < 4 ? s.US[i] - t.US[i] : s.US[i] + t.US[i])
 
 // Signed saturation: the exact result in a wider type, then clamped.
 LANE_OP(words, PADDSW, (u32)mmiClampS32((s64)s.SL[i] + t.SL[i]))
 LANE_OP(words, PSUBSW, (u32)mmiClampS32((s64)s.SL[i] - t.SL[i]))
-LANE_OP(halves, PADDSH, mmiClampS16(s.SS[i] + t.SS[i]))
-LANE_OP(halves, PSUBSH, mmiClampS16(s.SS[i] - t.SS[i]))
-LANE_OP(bytes, PADDSB, mmiClampS8(s.SC[i] + t.SC[i]))
-LANE_OP(bytes, PSUBSB, mmiClampS8(s.SC[i] - t.SC[i]))
+VECTOR_OP(PADDSH, _mm_adds_epi16(s, t))
+VECTOR_OP(PSUBSH, _mm_subs_epi16(s, t))
+VECTOR_OP(PADDSB, _mm_adds_epi8(s, t))
+VECTOR_OP(PSUBSB, _mm_subs_epi8(s, t))
 
 // Unsigned saturation.
 LANE_OP(words, PADDUW, (u64)s.UL[i] + t.UL[i] > 0xFFFFFFFFu ? 0xFFFFFFFFu : s.UL[i] + t.UL[i])
-LANE_OP(halves, PADDUH, s.US[i] + t.US[i] > 0xFFFF ? 0xFFFF : s.US[i] + t.US[i])
-LANE_OP(bytes, PADDUB, s.UC[i] + t.UC[i] > 0xFF ? 0xFF : s.UC[i] + t.UC[i])
+VECTOR_OP(PADDUH, _mm_adds_epu16(s, t))
+VECTOR_OP(PADDUB, _mm_adds_epu8(s, t))
 LANE_OP(words, PSUBUW, s.UL[i] > t.UL[i] ? s.UL[i] - t.UL[i] : 0u)
-LANE_OP(halves, PSUBUH, s.US[i] > t.US[i] ? s.US[i] - t.US[i] : 0)
-LANE_OP(bytes, PSUBUB, s.UC[i] > t.UC[i] ? s.UC[i] - t.UC[i] : 0)
+VECTOR_OP(PSUBUH, _mm_subs_epu16(s, t))
+VECTOR_OP(PSUBUB, _mm_subs_epu8(s, t))
 
 // Compares give all ones or zero.
-LANE_OP(words, PCGTW, s.SL[i] > t.SL[i] ? 0xFFFFFFFFu : 0u)
-LANE_OP(halves, PCGTH, s.SS[i] > t.SS[i] ? 0xFFFF : 0)
-LANE_OP(bytes, PCGTB, s.SC[i] > t.SC[i] ? 0xFF : 0)
-LANE_OP(words, PCEQW, s.UL[i] == t.UL[i] ? 0xFFFFFFFFu : 0u)
-LANE_OP(halves, PCEQH, s.US[i] == t.US[i] ? 0xFFFF : 0)
-LANE_OP(bytes, PCEQB, s.UC[i] == t.UC[i] ? 0xFF : 0)
+VECTOR_OP(PCGTW, _mm_cmpgt_epi32(s, t))
+VECTOR_OP(PCGTH, _mm_cmpgt_epi16(s, t))
+VECTOR_OP(PCGTB, _mm_cmpgt_epi8(s, t))
+VECTOR_OP(PCEQW, _mm_cmpeq_epi32(s, t))
+VECTOR_OP(PCEQH, _mm_cmpeq_epi16(s, t))
+VECTOR_OP(PCEQB, _mm_cmpeq_epi8(s, t))
 
-LANE_OP(words, PMAXW, s.SL[i] > t.SL[i] ? s.UL[i] : t.UL[i])
-LANE_OP(halves, PMAXH, s.SS[i] > t.SS[i] ? s.US[i] : t.US[i])
-LANE_OP(words, PMINW, s.SL[i] < t.SL[i] ? s.UL[i] : t.UL[i])
-LANE_OP(halves, PMINH, s.SS[i] < t.SS[i] ? s.US[i] : t.US[i])
+VECTOR_OP(PMAXW, maxWords(s, t))
+VECTOR_OP(PMAXH, _mm_max_epi16(s, t))
+VECTOR_OP(PMINW, minWords(s, t))
+VECTOR_OP(PMINH, _mm_min_epi16(s, t))
 
 // Absolute value of rt; the most negative value has none and stays.
 LANE_OP(words, PABSW, t.SL[i] < 0 ? 0u - t.UL[i] : t.UL[i])
 LANE_OP(halves, PABSH, t.SS[i] < 0 ? 0 - t.US[i] : t.US[i])
 
-LANE_OP(words, PAND, s.UL[i] & t.UL[i])
-LANE_OP(words, POR, s.UL[i] | t.UL[i])
-LANE_OP(words, PXOR, s.UL[i] ^ t.UL[i])
-LANE_OP(words, PNOR, ~(s.UL[i] | t.UL[i]))
+VECTOR_OP(PAND, _mm_and_si128(s, t))
+VECTOR_OP(POR, _mm_or_si128(s, t))
+VECTOR_OP(PXOR, _mm_xor_si128(s, t))
+VECTOR_OP(PNOR, _mm_xor_si128(_mm_or_si128(s, t), _mm_set1_epi32(-1)))
 
-// Immediate shifts of rt; left shifts work on unsigned lanes. The count is
-// below the lane width, so no shift is undefined.
-#define SHIFT_OP(kind, name, expr)                                                                           \
+// Immediate shifts of rt by the sa field (halfwords: sa & 15), one SSE2
+// shift each; the count is below the lane width.
+#define SHIFT_OP(name, intrinsic, mask)                                                                      \
     void eeInt##name()                                                                                      \
     {                                                                                                        \
-        const u32 n = MMI_SA;                                                                                \
-        kind([n](const u128 &, const u128 &t, int i) { return expr; });                                      \
+        const u32 rd = MMI_RD;                                                                               \
+        if (!rd)                                                                                             \
+            return;                                                                                          \
+        const __m128i t = _mm_load_si128((const __m128i *)&eeRegs.gpr[MMI_RT]);                              \
+        const __m128i n = _mm_cvtsi32_si128((int)(MMI_SA & (mask)));                                         \
+        _mm_store_si128((__m128i *)&eeRegs.gpr[rd], intrinsic(t, n));                                        \
     }
 
-SHIFT_OP(halves, PSLLH, t.US[i] << (n & 15))
-SHIFT_OP(halves, PSRLH, t.US[i] >> (n & 15))
-SHIFT_OP(halves, PSRAH, t.SS[i] >> (n & 15))
-SHIFT_OP(words, PSLLW, t.UL[i] << n)
-SHIFT_OP(words, PSRLW, t.UL[i] >> n)
-SHIFT_OP(words, PSRAW, (u32)(t.SL[i] >> n))
+SHIFT_OP(PSLLH, _mm_sll_epi16, 15)
+SHIFT_OP(PSRLH, _mm_srl_epi16, 15)
+SHIFT_OP(PSRAH, _mm_sra_epi16, 15)
+SHIFT_OP(PSLLW, _mm_sll_epi32, 31)
+SHIFT_OP(PSRLW, _mm_srl_epi32, 31)
+SHIFT_OP(PSRAW, _mm_sra_epi32, 31)
 
 // Variable shifts: words 0 and 2 of rt, each result sign-extended into its
 // doubleword.
