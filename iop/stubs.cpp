@@ -1,6 +1,11 @@
 // Least stand-ins for IOP devices that are not built yet; each owner deletes
 // its entries when the real one lands.
+#include <cstring>
+
+#include "core/memory.h"
+#include "frontend/config.h"
 #include "iop/cdrom.h"
+#include "iop/iop_cpu.h"
 #include "iop/cdvd.h"
 #include "iop/gte.h"
 #include "iop/iop_counters.h"
@@ -114,7 +119,17 @@ VORNA_GTE_COMMANDS(VORNA_GTE_STUB)
 IopHleHandler iopBiosTableA0[256];
 IopHleHandler iopBiosTableB0[256];
 IopHleHandler iopBiosTableC0[256];
-void iopHleBiosInit() {}
+// With the HLE BIOS the IOP idles in a jump to itself at 0xBFC00004, where
+// the EE's branch test leaves it alone.
+void iopHleBiosInit()
+{
+    if (!config.HleBios)
+        return;
+    u32 park = 0x0BF00001;
+    memcpy(eeMemBios + 4, &park, 4);
+    iopRegs.gpr[31] = 0xBFC00004;
+    iopRegs.gpr[29] = 0x801F0000;
+} // stand-in
 void iopHleException() {}
 void iopHleBiosWrite() {}
 IopHleHandler iopHleOpTable[256];

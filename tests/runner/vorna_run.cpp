@@ -1,0 +1,119 @@
+// Runs a guest program headlessly: the machine functions the run control
+// calls, with the built-in BIOS and the test plugins, until the program
+// reaches `vorna_end` or the cycle budget is spent.
+//
+//   vorna-run [--budget CYCLES] [--args TEXT] [--plugins DIR] program.elf
+//
+// Exit status: 0 end reached, 1 budget spent, 2 loading failed.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/ee_machine.h"
+#include "core/elf.h"
+#include "core/r5900/r5900.h"
+#include "debug/symbols.h"
+#include "frontend/config.h"
+#include "frontend/plugins.h"
+
+namespace {
+
+int usage()
+{
+    fprintf(stderr, "usage: vorna-run [--budget CYCLES] [--args TEXT] [--plugins DIR] program.elf\n");
+    return 2;
+}
+
+// The end label, looked up by name in the loader's symbol table.
+bool findSymbol(const char *name, u32 *address)
+{
+    size_t length = strlen(name);
+    for (s32 i = 0; i < symCount; i++)
+        if (length <= 32 && strncmp(symTable[i].name, name, 32) == 0 && (length == 32 || symTable[i].name[length] == 0)) {
+            *address = symTable[i].address;
+            return true;
+        }
+    return false;
+}
+
+void setText(char (&field)[256], const char *text)
+{
+    snprintf(field, sizeof field, "%s", text);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    unsigned long long budget = 2000000000ull;
+    const char *path = nullptr;
+    const char *plugins = VORNA_TEST_PLUGIN_DIR;
+    for (int i = 1; i < argc; i++) {
+        if (!strcmp(argv[i], "--budget") && i + 1 < argc)
+            budget = strtoull(argv[++i], nullptr, 0);
+        else if (!strcmp(argv[i], "--args") && i + 1 < argc)
+            snprintf(programArguments, sizeof programArguments, "%s", argv[++i]);
+        else if (!strcmp(argv[i], "--plugins") && i + 1 < argc)
+            plugins = argv[++i];
+        else if (argv[i][0] == '-' || path)
+            return usage();
+        else
+            path = argv[i];
+    }
+    if (!path)
+        return usage();
+
+    setText(config.Bios, "HLE");
+    setText(config.PluginsDir, plugins);
+    setText(config.GS, "test_gs.so");
+    setText(config.PAD1, "test_pad.so");
+    setText(config.PAD2, "test_pad_b.so");
+    setText(config.SPU2, "test_spu2.so");
+    setText(config.CDVD, "test_cdvd.so");
+    config.PsxOut = 1;
+    config.Cpu = 1;
+
+    // As the run control: init, load the plugins, reset, open, run the BIOS
+    // and load the program.
+    if (eeMachineInit() != 0) {
+        fprintf(stderr, "vorna-run: the machine cannot be initialised\n");
+        return 2;
+    }
+    if (pluginLoadAll() != 0) {
+        fprintf(stderr, "vorna-run: the test plugins cannot be loaded from %s\n", plugins);
+        return 2;
+    }
+    eeMachineReset();
+    if (pluginOpenAll() != 0) {
+        fprintf(stderr, "vorna-run: the test plugins cannot be opened\n");
+        return 2;
+    }
+    ExecuteBios();
+    if (elfLoad(path) != 0) {
+        fprintf(stderr, "vorna-run: %s cannot be loaded\n", path);
+        return 2;
+    }
+    u32 end = 0;
+    if (!findSymbol("vorna_end", &end))
+        fprintf(stderr, "vorna-run: no vorna_end in %s, running to the budget\n", path);
+
+    unsigned long long ran = 0;
+    u32 last = eeRegs.cycle;
+    int status = 1;
+    while (ran < budget) {
+        if (end && eeRegs.pc == end) {
+            status = 0;
+            break;
+        }
+        eeCpu->executeBlock();
+        ran += (u32)(eeRegs.cycle - last);
+        last = eeRegs.cycle;
+    }
+    fflush(stdout);
+    if (status)
+        fprintf(stderr, "vorna-run: cycle budget of %llu spent at pc 0x%08X\n", budget, eeRegs.pc);
+    pluginCloseAll();
+    pluginReleaseAll();
+    eeMachineShutdown();
+    return status;
+}
