@@ -206,6 +206,9 @@ struct Cop1Tables {
     EeIntHandler bc1[32];  // by rt
     EeIntHandler s[64];    // by funct
     EeIntHandler w[64];    // by funct
+    // rs and funct together, so that S and W instructions need one look-up
+    // below the main table.
+    EeIntHandler flat[32][64];
     Cop1Tables()
     {
         for (EeIntHandler &h : cop1)
@@ -251,13 +254,16 @@ struct Cop1Tables {
         s[52] = eeIntC_LT_S;
         s[54] = eeIntC_LE_S;
         w[32] = eeIntCVT_S_W;
+        for (int rs = 0; rs < 32; rs++)
+            for (int f = 0; f < 64; f++)
+                flat[rs][f] = rs == 16 ? s[f] : rs == 20 ? w[f] : cop1[rs];
     }
 };
 const Cop1Tables tables;
 
 } // namespace
 
-void eeIntCOP1() { tables.cop1[EE_RS](); }
+void eeIntCOP1() { tables.flat[EE_RS][eeRegs.code & 0x3F](); }
 void eeIntBC1() { tables.bc1[EE_RT](); }
 void eeIntCOP1_S() { tables.s[eeRegs.code & 0x3F](); }
 void eeIntCOP1_W() { tables.w[eeRegs.code & 0x3F](); }

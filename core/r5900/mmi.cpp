@@ -85,6 +85,9 @@ namespace {
 struct MmiTables {
     EeIntHandler mmi[64]; // by funct
     EeIntHandler mmi0[32], mmi1[32], mmi2[32], mmi3[32]; // by the sa field
+    // funct and sa together, so that MMI0-MMI3 instructions need one
+    // look-up below the main table.
+    EeIntHandler flat[64][32];
     MmiTables()
     {
         for (EeIntHandler &h : mmi)
@@ -153,13 +156,16 @@ struct MmiTables {
             if (m3[i])
                 mmi3[i] = m3[i];
         }
+        for (int f = 0; f < 64; f++)
+            for (int sa = 0; sa < 32; sa++)
+                flat[f][sa] = f == 8 ? mmi0[sa] : f == 40 ? mmi1[sa] : f == 9 ? mmi2[sa] : f == 41 ? mmi3[sa] : mmi[f];
     }
 };
 const MmiTables tables;
 
 } // namespace
 
-void eeIntMMI() { tables.mmi[eeRegs.code & 0x3F](); }
+void eeIntMMI() { tables.flat[eeRegs.code & 0x3F][MMI_SA](); }
 void eeIntMMI0() { tables.mmi0[MMI_SA](); }
 void eeIntMMI1() { tables.mmi1[MMI_SA](); }
 void eeIntMMI2() { tables.mmi2[MMI_SA](); }
