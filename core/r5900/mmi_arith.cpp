@@ -1,6 +1,4 @@
 // MMI lane arithmetic, saturation, compares, logic and shifts.
-#include <emmintrin.h>
-
 #include "core/r5900/mmi.h"
 #include "core/r5900/mmi_lanes.h"
 
@@ -47,18 +45,6 @@ template <typename Op> inline void bytes(Op op)
     eeRegs.gpr[rd] = d;
 }
 
-// The same with the whole register in one SSE2 operation, where one exists
-// with exactly the lane semantics (the host build always has SSE2).
-template <typename Op> inline void vector(Op op)
-{
-    const u32 rd = MMI_RD;
-    if (!rd)
-        return;
-    const __m128i s = _mm_load_si128((const __m128i *)&eeRegs.gpr[MMI_RS]);
-    const __m128i t = _mm_load_si128((const __m128i *)&eeRegs.gpr[MMI_RT]);
-    _mm_store_si128((__m128i *)&eeRegs.gpr[rd], op(s, t));
-}
-
 // Lanes of s where s > t (signed words), else lanes of t.
 inline __m128i maxWords(__m128i s, __m128i t)
 {
@@ -73,12 +59,6 @@ inline __m128i minWords(__m128i s, __m128i t)
 
 } // namespace
 
-#define VECTOR_OP(name, expr)                                                                                \
-    void eeInt##name()                                                                                      \
-    {                                                                                                        \
-        vector([](__m128i s, __m128i t) { return expr; });                                                   \
-    }
-
 #define LANE_OP(kind, name, expr)                                                                            \
     void eeInt##name()                                                                                      \
     {                                                                                                        \
@@ -89,52 +69,52 @@ inline __m128i minWords(__m128i s, __m128i t)
         });                                                                                                  \
     }
 
-// Wrapping sums and differences (unsigned lanes, so overflow is defined).
-VECTOR_OP(PADDW, _mm_add_epi32(s, t))
-VECTOR_OP(PSUBW, _mm_sub_epi32(s, t))
-VECTOR_OP(PADDH, _mm_add_epi16(s, t))
-VECTOR_OP(PSUBH, _mm_sub_epi16(s, t))
-VECTOR_OP(PADDB, _mm_add_epi8(s, t))
-VECTOR_OP(PSUBB, _mm_sub_epi8(s, t))
+// Wrapping sums and differences.
+MMI_VECTOR_OP(PADDW, _mm_add_epi32(s, t))
+MMI_VECTOR_OP(PSUBW, _mm_sub_epi32(s, t))
+MMI_VECTOR_OP(PADDH, _mm_add_epi16(s, t))
+MMI_VECTOR_OP(PSUBH, _mm_sub_epi16(s, t))
+MMI_VECTOR_OP(PADDB, _mm_add_epi8(s, t))
+MMI_VECTOR_OP(PSUBB, _mm_sub_epi8(s, t))
 LANE_OP(halves, PADSBH, i < 4 ? s.US[i] - t.US[i] : s.US[i] + t.US[i])
 
 // Signed saturation: the exact result in a wider type, then clamped.
 LANE_OP(words, PADDSW, (u32)mmiClampS32((s64)s.SL[i] + t.SL[i]))
 LANE_OP(words, PSUBSW, (u32)mmiClampS32((s64)s.SL[i] - t.SL[i]))
-VECTOR_OP(PADDSH, _mm_adds_epi16(s, t))
-VECTOR_OP(PSUBSH, _mm_subs_epi16(s, t))
-VECTOR_OP(PADDSB, _mm_adds_epi8(s, t))
-VECTOR_OP(PSUBSB, _mm_subs_epi8(s, t))
+MMI_VECTOR_OP(PADDSH, _mm_adds_epi16(s, t))
+MMI_VECTOR_OP(PSUBSH, _mm_subs_epi16(s, t))
+MMI_VECTOR_OP(PADDSB, _mm_adds_epi8(s, t))
+MMI_VECTOR_OP(PSUBSB, _mm_subs_epi8(s, t))
 
 // Unsigned saturation.
 LANE_OP(words, PADDUW, (u64)s.UL[i] + t.UL[i] > 0xFFFFFFFFu ? 0xFFFFFFFFu : s.UL[i] + t.UL[i])
-VECTOR_OP(PADDUH, _mm_adds_epu16(s, t))
-VECTOR_OP(PADDUB, _mm_adds_epu8(s, t))
+MMI_VECTOR_OP(PADDUH, _mm_adds_epu16(s, t))
+MMI_VECTOR_OP(PADDUB, _mm_adds_epu8(s, t))
 LANE_OP(words, PSUBUW, s.UL[i] > t.UL[i] ? s.UL[i] - t.UL[i] : 0u)
-VECTOR_OP(PSUBUH, _mm_subs_epu16(s, t))
-VECTOR_OP(PSUBUB, _mm_subs_epu8(s, t))
+MMI_VECTOR_OP(PSUBUH, _mm_subs_epu16(s, t))
+MMI_VECTOR_OP(PSUBUB, _mm_subs_epu8(s, t))
 
 // Compares give all ones or zero.
-VECTOR_OP(PCGTW, _mm_cmpgt_epi32(s, t))
-VECTOR_OP(PCGTH, _mm_cmpgt_epi16(s, t))
-VECTOR_OP(PCGTB, _mm_cmpgt_epi8(s, t))
-VECTOR_OP(PCEQW, _mm_cmpeq_epi32(s, t))
-VECTOR_OP(PCEQH, _mm_cmpeq_epi16(s, t))
-VECTOR_OP(PCEQB, _mm_cmpeq_epi8(s, t))
+MMI_VECTOR_OP(PCGTW, _mm_cmpgt_epi32(s, t))
+MMI_VECTOR_OP(PCGTH, _mm_cmpgt_epi16(s, t))
+MMI_VECTOR_OP(PCGTB, _mm_cmpgt_epi8(s, t))
+MMI_VECTOR_OP(PCEQW, _mm_cmpeq_epi32(s, t))
+MMI_VECTOR_OP(PCEQH, _mm_cmpeq_epi16(s, t))
+MMI_VECTOR_OP(PCEQB, _mm_cmpeq_epi8(s, t))
 
-VECTOR_OP(PMAXW, maxWords(s, t))
-VECTOR_OP(PMAXH, _mm_max_epi16(s, t))
-VECTOR_OP(PMINW, minWords(s, t))
-VECTOR_OP(PMINH, _mm_min_epi16(s, t))
+MMI_VECTOR_OP(PMAXW, maxWords(s, t))
+MMI_VECTOR_OP(PMAXH, _mm_max_epi16(s, t))
+MMI_VECTOR_OP(PMINW, minWords(s, t))
+MMI_VECTOR_OP(PMINH, _mm_min_epi16(s, t))
 
 // Absolute value of rt; the most negative value has none and stays.
 LANE_OP(words, PABSW, t.SL[i] < 0 ? 0u - t.UL[i] : t.UL[i])
 LANE_OP(halves, PABSH, t.SS[i] < 0 ? 0 - t.US[i] : t.US[i])
 
-VECTOR_OP(PAND, _mm_and_si128(s, t))
-VECTOR_OP(POR, _mm_or_si128(s, t))
-VECTOR_OP(PXOR, _mm_xor_si128(s, t))
-VECTOR_OP(PNOR, _mm_xor_si128(_mm_or_si128(s, t), _mm_set1_epi32(-1)))
+MMI_VECTOR_OP(PAND, _mm_and_si128(s, t))
+MMI_VECTOR_OP(POR, _mm_or_si128(s, t))
+MMI_VECTOR_OP(PXOR, _mm_xor_si128(s, t))
+MMI_VECTOR_OP(PNOR, _mm_xor_si128(_mm_or_si128(s, t), _mm_set1_epi32(-1)))
 
 // Immediate shifts of rt by the sa field (halfwords: sa & 15), one SSE2
 // shift each; the count is below the lane width.

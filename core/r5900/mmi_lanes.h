@@ -2,6 +2,8 @@
 #ifndef VORNA_CORE_R5900_MMI_LANES_H
 #define VORNA_CORE_R5900_MMI_LANES_H
 
+#include <emmintrin.h>
+
 #include "core/r5900/r5900.h"
 
 #define MMI_RS ((eeRegs.code >> 21) & 0x1F)
@@ -33,5 +35,27 @@ static inline s32 mmiS32(u32 v)
 
 // A 32-bit value sign-extended to 64 bits, as an unsigned doubleword.
 static inline u64 mmiSext32(u32 v) { return (u64)(s64)mmiS32(v); }
+
+// rd (when not r0) = op(rs, rt) on whole registers, for the lane forms that
+// are one SSE2 operation with exactly their semantics (the host build always
+// has SSE2). Both sources are loaded before rd is stored.
+template <typename Op> inline void mmiVector(Op op)
+{
+    const u32 rd = MMI_RD;
+    if (!rd)
+        return;
+    const __m128i s = _mm_load_si128((const __m128i *)&eeRegs.gpr[MMI_RS]);
+    const __m128i t = _mm_load_si128((const __m128i *)&eeRegs.gpr[MMI_RT]);
+    _mm_store_si128((__m128i *)&eeRegs.gpr[rd], op(s, t));
+}
+
+#define MMI_VECTOR_OP(name, expr)                                                                            \
+    void eeInt##name()                                                                                      \
+    {                                                                                                        \
+        mmiVector([](__m128i s, __m128i t) {                                                                 \
+            (void)s;                                                                                         \
+            return expr;                                                                                     \
+        });                                                                                                  \
+    }
 
 #endif

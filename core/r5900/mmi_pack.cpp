@@ -17,54 +17,27 @@ template <typename Build> inline void build(Build f)
     eeRegs.gpr[rd] = d;
 }
 
-// Words, halfwords or bytes taken alternately from rt and rs, starting at lane `from`.
-inline void extendWords(u128 &d, const u128 &s, const u128 &t, int from)
-{
-    for (int i = 0; i < 2; i++) {
-        d.UL[2 * i] = t.UL[from + i];
-        d.UL[2 * i + 1] = s.UL[from + i];
-    }
-}
-inline void extendHalves(u128 &d, const u128 &s, const u128 &t, int from)
-{
-#pragma GCC unroll 16
-    for (int i = 0; i < 4; i++) {
-        d.US[2 * i] = t.US[from + i];
-        d.US[2 * i + 1] = s.US[from + i];
-    }
-}
-inline void extendBytes(u128 &d, const u128 &s, const u128 &t, int from)
-{
-#pragma GCC unroll 16
-    for (int i = 0; i < 8; i++) {
-        d.UC[2 * i] = t.UC[from + i];
-        d.UC[2 * i + 1] = s.UC[from + i];
-    }
-}
-
-// rd lanes 0-3 (words) or 0-7 (halfwords) as the given lanes of rt.
-inline void permuteWords(u128 &d, const u128 &t, int a, int b, int c, int e)
-{
-    d.UL[0] = t.UL[a];
-    d.UL[1] = t.UL[b];
-    d.UL[2] = t.UL[c];
-    d.UL[3] = t.UL[e];
-}
-inline void permuteHalves(u128 &d, const u128 &t, const int (&lanes)[8])
-{
-#pragma GCC unroll 16
-    for (int i = 0; i < 8; i++)
-        d.US[i] = t.US[lanes[i]];
-}
+// Halfwords a, b, c, d of each 64-bit half (as _MM_SHUFFLE lists them, highest first).
+#define HALVES(a, b, c, d) _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, _MM_SHUFFLE(a, b, c, d)), _MM_SHUFFLE(a, b, c, d))
 
 } // namespace
 
-void eeIntPEXTLW() { build([](u128 &d, const u128 &s, const u128 &t) { extendWords(d, s, t, 0); }); }
-void eeIntPEXTUW() { build([](u128 &d, const u128 &s, const u128 &t) { extendWords(d, s, t, 2); }); }
-void eeIntPEXTLH() { build([](u128 &d, const u128 &s, const u128 &t) { extendHalves(d, s, t, 0); }); }
-void eeIntPEXTUH() { build([](u128 &d, const u128 &s, const u128 &t) { extendHalves(d, s, t, 4); }); }
-void eeIntPEXTLB() { build([](u128 &d, const u128 &s, const u128 &t) { extendBytes(d, s, t, 0); }); }
-void eeIntPEXTUB() { build([](u128 &d, const u128 &s, const u128 &t) { extendBytes(d, s, t, 8); }); }
+MMI_VECTOR_OP(PEXTLW, _mm_unpacklo_epi32(t, s))
+MMI_VECTOR_OP(PEXTUW, _mm_unpackhi_epi32(t, s))
+MMI_VECTOR_OP(PEXTLH, _mm_unpacklo_epi16(t, s))
+MMI_VECTOR_OP(PEXTUH, _mm_unpackhi_epi16(t, s))
+MMI_VECTOR_OP(PEXTLB, _mm_unpacklo_epi8(t, s))
+MMI_VECTOR_OP(PEXTUB, _mm_unpackhi_epi8(t, s))
+MMI_VECTOR_OP(PCPYLD, _mm_unpacklo_epi64(t, s))
+MMI_VECTOR_OP(PCPYUD, _mm_unpackhi_epi64(s, t))
+MMI_VECTOR_OP(PCPYH, HALVES(0, 0, 0, 0))
+MMI_VECTOR_OP(PEXEH, HALVES(3, 0, 1, 2))
+MMI_VECTOR_OP(PREVH, HALVES(0, 1, 2, 3))
+MMI_VECTOR_OP(PEXCH, HALVES(3, 1, 2, 0))
+MMI_VECTOR_OP(PEXEW, _mm_shuffle_epi32(t, _MM_SHUFFLE(3, 0, 1, 2)))
+MMI_VECTOR_OP(PROT3W, _mm_shuffle_epi32(t, _MM_SHUFFLE(3, 0, 2, 1)))
+MMI_VECTOR_OP(PEXCW, _mm_shuffle_epi32(t, _MM_SHUFFLE(3, 1, 2, 0)))
+
 
 // Even lanes of rt, then the even lanes of rs.
 void eeIntPPACW()
@@ -118,52 +91,6 @@ void eeIntPINTEH()
     });
 }
 
-void eeIntPCPYLD()
-{
-    build([](u128 &d, const u128 &s, const u128 &t) {
-        d.UD[0] = t.UD[0];
-        d.UD[1] = s.UD[0];
-    });
-}
-void eeIntPCPYUD()
-{
-    build([](u128 &d, const u128 &s, const u128 &t) {
-        d.UD[0] = s.UD[1];
-        d.UD[1] = t.UD[1];
-    });
-}
-
-void eeIntPCPYH()
-{
-    build([](u128 &d, const u128 &, const u128 &t) {
-        static const int lanes[8] = {0, 0, 0, 0, 4, 4, 4, 4};
-        permuteHalves(d, t, lanes);
-    });
-}
-void eeIntPEXEH()
-{
-    build([](u128 &d, const u128 &, const u128 &t) {
-        static const int lanes[8] = {2, 1, 0, 3, 6, 5, 4, 7};
-        permuteHalves(d, t, lanes);
-    });
-}
-void eeIntPREVH()
-{
-    build([](u128 &d, const u128 &, const u128 &t) {
-        static const int lanes[8] = {3, 2, 1, 0, 7, 6, 5, 4};
-        permuteHalves(d, t, lanes);
-    });
-}
-void eeIntPEXCH()
-{
-    build([](u128 &d, const u128 &, const u128 &t) {
-        static const int lanes[8] = {0, 2, 1, 3, 4, 6, 5, 7};
-        permuteHalves(d, t, lanes);
-    });
-}
-void eeIntPEXEW() { build([](u128 &d, const u128 &, const u128 &t) { permuteWords(d, t, 2, 1, 0, 3); }); }
-void eeIntPROT3W() { build([](u128 &d, const u128 &, const u128 &t) { permuteWords(d, t, 1, 2, 0, 3); }); }
-void eeIntPEXCW() { build([](u128 &d, const u128 &, const u128 &t) { permuteWords(d, t, 0, 2, 1, 3); }); }
 
 // 1-5-5-5 pixels in the low halfword of each word, widened to 8-8-8-8 and back.
 void eeIntPEXT5()
