@@ -10,8 +10,9 @@ u32 iopIntBranchTarget;
 u32 iopIntInDelaySlot;
 u32 iopIntBranchDone;
 
-// Fetch bypasses the accessors and reads the page table directly; an
-// unmapped page yields 0 (a no-op), and a misaligned pc fetches its word.
+// Fetch bypasses the accessors and reads the page table directly; a
+// misaligned pc fetches its word. An unmapped page yields 0 (a no-op) and
+// ends the block, so a guest that runs into nothing cannot hold the host.
 static inline void iopIntStep()
 {
     u32 pc = iopRegs.pc;
@@ -19,6 +20,8 @@ static inline void iopIntStep()
     u32 code = 0;
     if (host)
         memcpy(&code, host + (pc & 0xFFFC), 4);
+    else
+        iopIntBranchDone = 1;
     iopRegs.code = code;
     iopRegs.pc = pc + 4;
     iopRegs.cycle++;

@@ -153,3 +153,55 @@ TEST(IopInterpreter, ImportTracerIsQuietWithoutConsoleOutput)
 }
 
 } // namespace
+
+#include "iop/iop_memory.h"
+
+namespace {
+
+// Random words as a program: whatever they load, store, jump to or compute,
+// the host stays inside its blocks (run under the sanitizers) and every
+// block returns. Registers start at block edges and device pages.
+TEST(IopInterpreter, RandomCodeStaysInsideTheEmulatedMemory)
+{
+    static const u32 seeds[] = {1, 0x1234567, 0xDEADBEEF, 42};
+    static const u32 bases[] = {0x001FFFF8, 0x801FFFFC, 0x1F80FFF8, 0x1F801000, 0x1F801070,
+                                0x1F8010C0, 0x1F808200, 0x1D00FFF8, 0x1F900000, 0xFFFE0130,
+                                0xBFC00000, 0x1E03FFF8, 0x41FFFFF8, 0x00010000};
+    for (u32 seed : seeds) {
+        iopGuestReset();
+        u32 x = seed;
+        auto next = [&x] {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            return x;
+        };
+        for (u32 i = 0; i < IOP_RAM_SIZE / 4; i++) {
+            u32 w = next();
+            memcpy(iopMemRam + 4 * i, &w, 4);
+        }
+        for (u32 r = 1; r < 32; r++)
+            iopRegs.gpr[r] = bases[r % (sizeof bases / sizeof bases[0])];
+        iopRegs.pc = 0x00010000;
+        u32 start = iopRegs.cycle;
+        for (int block = 0; block < 100000; block++) {
+            iopCpu->executeBlock();
+            if (!iopMemReadLut[iopRegs.pc >> 16] || iopRegs.pc >= 0x80000000)
+                iopRegs.pc = (next() % IOP_RAM_SIZE) & ~3u;
+        }
+        EXPECT_GT(iopRegs.cycle - start, 20000u) << "seed " << seed;
+        iopMemWrite32(0xFFFE0130, 0x1E988);
+    }
+}
+
+TEST(IopInterpreter, RunningIntoUnmappedMemoryEndsTheBlock)
+{
+    iopGuestReset();
+    iopRegs.pc = 0x30000000;
+    u32 before = iopRegs.cycle;
+    iopCpu->executeBlock();
+    EXPECT_EQ(1u, iopRegs.cycle - before);
+    EXPECT_EQ(0x30000004u, iopRegs.pc);
+}
+
+} // namespace
