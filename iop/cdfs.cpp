@@ -94,12 +94,13 @@ int dirOpen(DirWalk *walk, u32 lba)
     walk->lba = le32(dirSector + 2);
     walk->sectors = (le32(dirSector + 10) + CdFsSectorSize - 1) / CdFsSectorSize;
     walk->index = 0;
-    if (walk->lba != lba && walk->sectors && !readDataSector(walk->lba, dirSector))
-        return -1;
-    u32 dotdot = recordLength(dirSector, len);
-    walk->offset = len + dotdot;
-    if (!dotdot)
-        walk->offset = CdFsSectorSize;
+    if (walk->lba != lba && walk->sectors) {
+        if (!readDataSector(walk->lba, dirSector))
+            return -1;
+        len = recordLength(dirSector, 0);
+    }
+    u32 dotdot = len ? recordLength(dirSector, len) : 0;
+    walk->offset = dotdot ? len + dotdot : (u32)CdFsSectorSize;
     return 0;
 }
 
