@@ -38,10 +38,11 @@ void iopMemWrite16(u32 address, u16 value);
 void iopMemWrite32(u32 address, u32 value);
 
 // Checked spans for host code (HLE, DMA, SIF, debugger). All go through the
-// read table, as the HLE code does; a span is accepted only when it lies in
-// one host block from start to end.
+// read table, as the HLE code does (so copies in also reach the ROM images
+// and the SIF area); a span is accepted only when it lies in one host block
+// from start to end, mirrors not crossed.
 
-// Host view of [address, address + size), or null.
+// Host view of [address, address + size), or null (size 0 checks one byte).
 u8 *iopMemSpan(u32 address, u32 size);
 // Word at address (aligned down) through the read table; false if unmapped.
 bool iopMemPeek32(u32 address, u32 *out);
