@@ -81,32 +81,39 @@ void eeIntPDIVBW()
 
 namespace {
 
-// Halfword products, 32 bits each; sums wrap as unsigned words.
-inline void halfProducts(const u128 &s, const u128 &t, u32 p[8])
+// Halfword products in 32-bit lanes, in the HI/LO words they go to:
+// LO = products 0, 1, 4, 5; HI = products 2, 3, 6, 7.
+inline void halfProducts(__m128i *lo, __m128i *hi)
 {
-#pragma GCC unroll 16
-    for (int i = 0; i < 8; i++)
-        p[i] = (u32)((s32)s.SS[i] * t.SS[i]);
+    const __m128i s = _mm_load_si128((const __m128i *)&eeRegs.gpr[MMI_RS]);
+    const __m128i t = _mm_load_si128((const __m128i *)&eeRegs.gpr[MMI_RT]);
+    const __m128i pl = _mm_mullo_epi16(s, t), ph = _mm_mulhi_epi16(s, t);
+    const __m128i p0123 = _mm_unpacklo_epi16(pl, ph), p4567 = _mm_unpackhi_epi16(pl, ph);
+    *lo = _mm_unpacklo_epi64(p0123, p4567);
+    *hi = _mm_unpackhi_epi64(p0123, p4567);
 }
 
-// The HI/LO words that products 0-7 go to: LO.w0, LO.w1, HI.w0, HI.w1,
-// LO.w2, LO.w3, HI.w2, HI.w3. `sign` is +1 (add), -1 (subtract) or 0 (set).
+// `sign` is +1 (add to HI/LO), -1 (subtract) or 0 (set); words wrap.
 inline void halfAccumulate(int sign)
 {
     const u32 rd = MMI_RD;
-    u32 p[8];
-    halfProducts(eeRegs.gpr[MMI_RS], eeRegs.gpr[MMI_RT], p);
-    u32 *const dst[8] = {&eeRegs.lo.UL[0], &eeRegs.lo.UL[1], &eeRegs.hi.UL[0], &eeRegs.hi.UL[1],
-                         &eeRegs.lo.UL[2], &eeRegs.lo.UL[3], &eeRegs.hi.UL[2], &eeRegs.hi.UL[3]};
-#pragma GCC unroll 16
-    for (int i = 0; i < 8; i++)
-        *dst[i] = sign > 0 ? *dst[i] + p[i] : sign < 0 ? *dst[i] - p[i] : p[i];
+    __m128i lo, hi;
+    halfProducts(&lo, &hi);
+    __m128i *const plo = (__m128i *)&eeRegs.lo, *const phi = (__m128i *)&eeRegs.hi;
+    if (sign > 0) {
+        lo = _mm_add_epi32(_mm_load_si128(plo), lo);
+        hi = _mm_add_epi32(_mm_load_si128(phi), hi);
+    } else if (sign < 0) {
+        lo = _mm_sub_epi32(_mm_load_si128(plo), lo);
+        hi = _mm_sub_epi32(_mm_load_si128(phi), hi);
+    }
+    _mm_store_si128(plo, lo);
+    _mm_store_si128(phi, hi);
     if (rd) {
-        u128 &d = eeRegs.gpr[rd];
-        d.UL[0] = eeRegs.lo.UL[0];
-        d.UL[1] = eeRegs.hi.UL[0];
-        d.UL[2] = eeRegs.lo.UL[2];
-        d.UL[3] = eeRegs.hi.UL[2];
+        // LO.w0, HI.w0, LO.w2, HI.w2
+        const __m128i l = _mm_shuffle_epi32(lo, _MM_SHUFFLE(3, 1, 2, 0));
+        const __m128i h = _mm_shuffle_epi32(hi, _MM_SHUFFLE(3, 1, 2, 0));
+        _mm_store_si128((__m128i *)&eeRegs.gpr[rd], _mm_unpacklo_epi32(l, h));
     }
 }
 
@@ -114,11 +121,13 @@ inline void halfAccumulate(int sign)
 inline void halfHorizontal(bool subtract)
 {
     const u32 rd = MMI_RD;
-    u32 p[8];
-    halfProducts(eeRegs.gpr[MMI_RS], eeRegs.gpr[MMI_RT], p);
+    const u128 s = eeRegs.gpr[MMI_RS], t = eeRegs.gpr[MMI_RT];
     u32 r[4];
-    for (int i = 0; i < 4; i++)
-        r[i] = subtract ? p[2 * i + 1] - p[2 * i] : p[2 * i + 1] + p[2 * i];
+    for (int i = 0; i < 4; i++) {
+        const u32 p0 = (u32)((s32)s.SS[2 * i] * t.SS[2 * i]);
+        const u32 p1 = (u32)((s32)s.SS[2 * i + 1] * t.SS[2 * i + 1]);
+        r[i] = subtract ? p1 - p0 : p1 + p0;
+    }
     eeRegs.lo.UL[0] = r[0];
     eeRegs.hi.UL[0] = r[1];
     eeRegs.lo.UL[2] = r[2];
