@@ -250,6 +250,7 @@ int elfReadFile(const char *path, void *buffer, u32 offset, u32 size)
 
 int elfLoadImage(const u8 *file, size_t size, const char *path)
 {
+    elfLowestLoad = 0xFFFFFFFF;
     freeTables();
     const char *why = elfReadHeader(file, size);
     if (!why)

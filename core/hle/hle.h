@@ -78,8 +78,9 @@ void hleBootstrap();
 void hleInitTlb();
 
 // Runs a guest routine until it returns to the sentinel: 0, or -1 when it
-// left through the exception return (or was given up: too deep a nesting or
-// a routine that does not return within its budget).
+// left through the exception return. A routine that does not return within
+// the budget, or a call nested too deep, is given up with one console line
+// and counts as returned (pc and ra as before the call).
 int hleCallGuest(u32 address);
 extern u32 hleCallGuestBudget; // EE cycles one call may run
 

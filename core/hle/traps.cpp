@@ -105,8 +105,9 @@ u32 hleCallGuestBudget = 200000000;
 int hleCallGuest(u32 address)
 {
     if (callDepth >= MaxCallDepth) {
+        // Counts as returned: the caller's exit path puts the guest back.
         conPrintf("hleCallGuest: calls nested too deep, 0x%08X not run\n", address);
-        return -1;
+        return 0;
     }
     u32 savedPc = eeRegs.pc;
     u128 savedRa = eeRegs.gpr[RA];
@@ -131,7 +132,7 @@ int hleCallGuest(u32 address)
             conPrintf("hleCallGuest: routine at 0x%08X did not return, given up\n", address);
             eeRegs.pc = savedPc;
             eeRegs.gpr[RA] = savedRa;
-            result = -1;
+            result = 0;
             break;
         }
         eeCpu->executeBlock();
