@@ -180,6 +180,16 @@ TEST_F(EeMachine, ExecuteBiosRunsUntilTheKernelIsInPlace)
     EXPECT_NE(eeGuestConsole().find("* VORNA *: ExecuteBios\n* VORNA *: ExecuteBios Complete\n"), std::string::npos);
 }
 
+TEST_F(EeMachine, ExecuteBiosWithTheBuiltInKernelTakesOneBlock)
+{
+    std::strcpy(config.Bios, "HLE");
+    eeMachineReset();
+    u32 cycle = eeRegs.cycle;
+    ExecuteBios();
+    EXPECT_EQ(eeRegs.pc, 0x00200008u);
+    EXPECT_EQ(eeRegs.cycle, cycle + 1) << "the bootstrap word alone";
+}
+
 std::string boxText;
 void captureBox(const char *text, size_t len, void *) { boxText.assign(text, len); }
 
