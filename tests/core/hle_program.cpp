@@ -1,0 +1,91 @@
+// A guest C program started through the built-in BIOS by the headless
+// runner: its console output (Deci2Call and 0x1000F180) on standard output.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/paths.h"
+
+namespace {
+
+struct RunnerResult {
+    int status = -1;
+    std::string out;
+};
+
+RunnerResult runner(const std::string &arguments)
+{
+    RunnerResult r;
+    std::string command = std::string(VORNA_BUILD_DIR) + "/tests/runner/vorna-run " + arguments + " 2>&1";
+    FILE *p = popen(command.c_str(), "r");
+    if (!p)
+        return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    int w = pclose(p);
+    r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
+    return r;
+}
+
+// Each expected line appears, in this order.
+void expectLines(const std::string &out, const std::vector<std::string> &lines)
+{
+    size_t at = 0;
+    for (const std::string &line : lines) {
+        size_t found = out.find(line + "\n", at);
+        ASSERT_NE(std::string::npos, found) << "missing \"" << line << "\" in:\n" << out;
+        at = found + line.size();
+    }
+}
+
+TEST(HleProgram, StartsUpThroughTheKernel)
+{
+    RunnerResult r = runner(guestProgram("ee", "hle_startup"));
+    EXPECT_EQ(0, r.status) << r.out;
+    expectLines(r.out, {
+        "hleBootstrap", "biosReset OK",
+        "frame ok 1", "argc 2", "argv hle_startup.elf", "argv ez.ipu", "heap ok 1",
+        "sema 0", "poll 0", "poll empty -1", "wait empty 0", "signal 0", "poll signalled 0",
+        "delete 0", "sema again 0",
+        "thread 1", "start 1", "state 2", "priority 10", "self 0",
+        "AddIntcHandler: INTC_VBLANK_S, vblank_handler", "handler 1", "enable 1",
+        "vblank seen 1", "disable 1", "memory 33554432",
+        "deci2 says hello", "deci2 status 0",
+        // A 300-byte send prints its first 255 bytes.
+        std::string(255, 'x') + "deci2 status 0",
+        "done",
+    });
+}
+
+TEST(HleProgram, ArgumentsReachTheProgram)
+{
+    RunnerResult r = runner("--args 'one  two' " + guestProgram("ee", "hle_startup"));
+    EXPECT_EQ(0, r.status);
+    expectLines(r.out, {"argc 3", "argv hle_startup.elf", "argv one", "argv two"});
+}
+
+TEST(HleProgram, RunnerExitStatus)
+{
+    RunnerResult budget = runner("--budget 1000 " + guestProgram("ee", "hle_startup"));
+    EXPECT_EQ(1, budget.status);
+    EXPECT_NE(std::string::npos, budget.out.find("cycle budget"));
+
+    std::string dir = makeTempDir("runner");
+    std::string bad = dir + "/short.elf";
+    FILE *f = fopen(bad.c_str(), "wb");
+    fputs("\x7F" "ELF truncated", f);
+    fclose(f);
+    RunnerResult damaged = runner(bad);
+    EXPECT_EQ(2, damaged.status);
+    EXPECT_NE(std::string::npos, damaged.out.find("Invalid ELF file")) << damaged.out;
+
+    EXPECT_EQ(2, runner(dir + "/missing.elf").status);
+}
+
+} // namespace
