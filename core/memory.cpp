@@ -86,7 +86,7 @@ inline void recClearWord(u32 address)
 
 inline void iopClearWord(u32 address)
 {
-    if (iopCpu) iopCpu->clear(address & (IOPRAM_MASK & ~3u), 1);
+    if (config.Cpu == 0 && iopCpu) iopCpu->clear(address & (IOPRAM_MASK & ~3u), 1);
 }
 
 // Plain memory regions: RAM, BIOS, ROM1 and IOP RAM.

@@ -10,6 +10,7 @@
 #include "core/memory.h"
 #include "core/r5900/tlb.h"
 #include "frontend/config.h"
+#include "iop/iop_cpu.h"
 #include "platform/output.h"
 #include "recompiler/rec_ee.h"
 #include "support/ee_guest.h"
@@ -116,6 +117,31 @@ TEST_F(EeMemory, RamWritesClearRecompiledSlotsOnlyUnderTheRecompiler)
     EXPECT_EQ(slots[10] | slots[11], 0u);
     EXPECT_EQ(slots[9], 0xAAAAAAAAu);
     recBlockLut = saved;
+}
+
+std::vector<u32> iopCleared;
+void recordIopClear(u32 address, u32 words)
+{
+    for (u32 i = 0; i < words; i++) iopCleared.push_back(address + 4 * i);
+}
+
+TEST_F(EeMemory, IopRamWritesClearIopCodeUnderTheRecompiler)
+{
+    IopCpuInterface standIn = *iopCpu;
+    standIn.clear = recordIopClear;
+    IopCpuInterface *saved = iopCpu;
+    iopCpu = &standIn;
+    iopCleared.clear();
+    config.Cpu = 1;
+    eeMemWrite32(0xBC000100, 1);
+    EXPECT_TRUE(iopCleared.empty());
+    config.Cpu = 0;
+    eeMemWrite8(0x1C000103, 1);  // one word, at its IOP RAM offset
+    eeMemWrite64(0xBC200200, 1); // two words; the mirror folds into 2 MiB
+    u64 q[2] = {0, 0};
+    eeMemWrite128(0xBC000300, q);
+    iopCpu = saved;
+    EXPECT_EQ(iopCleared, (std::vector<u32>{0x100, 0x200, 0x204, 0x300, 0x304, 0x308, 0x30C}));
 }
 
 std::string boxText;
