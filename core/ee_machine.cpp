@@ -11,6 +11,7 @@
 #include "core/memory.h"
 #include "core/r5900/r5900.h"
 #include "core/r5900/tlb.h"
+#include "core/vif.h"
 #include "debug/symbols.h"
 #include "frontend/config.h"
 #include "frontend/console.h"
@@ -43,6 +44,8 @@ void eeMachineReset()
     eeMemReset();
     std::memset(&eeRegs, 0, sizeof(eeRegs));
     std::memset(&eeFpuRegs, 0, sizeof(eeFpuRegs));
+    std::memset(&vif0Regs, 0, sizeof(vif0Regs));
+    std::memset(&vif1Regs, 0, sizeof(vif1Regs));
     std::memset(eeTlb, 0, sizeof(eeTlb));
     eeRegs.pc = 0xBFC00000;
     eeRegs.cp0[EE_CP0_STATUS] = 0x10900000;

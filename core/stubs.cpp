@@ -4,6 +4,8 @@
 #include "core/ipu.h"
 #include "core/sif.h"
 #include "core/vif.h"
+Vif0Registers vif0Regs;                                                            // stand-in
+Vif1Registers vif1Regs;                                                            // stand-in
 void vif0Dma(DmaChannelRegs *ch) { ch->chcr &= ~DMA_CHCR_STR; }                   // stand-in
 void vif1Dma(DmaChannelRegs *ch) { ch->chcr &= ~DMA_CHCR_STR; }                   // stand-in
 void vif1MfifoTransfer(DmaChannelRegs *, u32, int) {}                             // stand-in

@@ -9,6 +9,7 @@
 #include "core/hw.h"
 #include "core/r5900/r5900.h"
 #include "core/r5900/tlb.h"
+#include "core/vif.h"
 #include "frontend/config.h"
 #include "iop/iop_cpu.h"
 #include "platform/output.h"
@@ -32,6 +33,7 @@ TEST_F(EeMachine, ResetValues)
     eeRegs.hi.UD[1] = eeRegs.lo.UD[0] = eeRegs.sa = 7;
     eeFpuRegs.fpr[3].ul = 9;
     eeTlbWrite(5, 0, 0x40000000, 2, 2);
+    vif0Regs.itop = vif1Regs.top = vif1Regs.mskpath3 = 3;
     eeMachineReset();
     EXPECT_EQ(eeRegs.pc, 0xBFC00000u);
     EXPECT_EQ(eeRegs.cp0[EE_CP0_STATUS], 0x10900000u);
@@ -42,6 +44,7 @@ TEST_F(EeMachine, ResetValues)
     EXPECT_EQ(eeRegs.hi.UD[1] | eeRegs.lo.UD[0] | eeRegs.sa, 0u);
     EXPECT_EQ(eeFpuRegs.fpr[3].ul, 0u);
     EXPECT_EQ(eeTlb[5].entryHi | eeTlb[5].entryLo0, 0u);
+    EXPECT_EQ(vif0Regs.itop | vif1Regs.top | vif1Regs.mskpath3, 0u);
 }
 
 TEST_F(EeMachine, ExceptionEntry)
