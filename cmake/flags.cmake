@@ -2,7 +2,12 @@
 # 32-bit addresses and cdecl calls. Floats use SSE so that no value is
 # computed in x87 extended precision; generated code may call us with only a
 # 4-byte aligned stack.
-set(VORNA_ARCH_FLAGS -m32 -msse2 -mfpmath=sse -mincoming-stack-boundary=2)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # clang (the fuzz build) has no -mincoming-stack-boundary; realign instead.
+  set(VORNA_ARCH_FLAGS -m32 -msse2 -mfpmath=sse -mstackrealign)
+else()
+  set(VORNA_ARCH_FLAGS -m32 -msse2 -mfpmath=sse -mincoming-stack-boundary=2)
+endif()
 add_compile_options(${VORNA_ARCH_FLAGS} -Wall -Wextra)
 add_link_options(-m32 -no-pie)
 add_compile_options(-fno-pie)
@@ -11,3 +16,10 @@ if(VORNA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 set(CMAKE_ASM_FLAGS "${CMAKE_ASM_FLAGS} -m32")
+# Fuzz build (clang, tests/fuzz): every library gets coverage and ASan; only
+# the fuzz targets link libFuzzer itself.
+option(VORNA_FUZZ "Build the libFuzzer targets of tests/fuzz (needs clang)" OFF)
+if(VORNA_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address)
+endif()
