@@ -60,6 +60,17 @@ TEST_F(EeFrame, UntakenLikelyBranchDoesNotEndTheBlock)
     EXPECT_EQ(eeRegs.cycle, cycle + 5);
 }
 
+TEST_F(EeFrame, BranchToItselfRunsItsDelaySlotFirst)
+{
+    eeRegs.pc = sym("self_loop");
+    eeRegs.gpr[15].UD[0] = 0;
+    for (u32 i = 1; i <= 3; i++) {
+        eeCpu->executeBlock();
+        EXPECT_EQ(eeRegs.pc, sym("self_loop"));
+        EXPECT_EQ(eeRegs.gpr[15].UD[0], i);
+    }
+}
+
 int hleCalls;
 void countingHandler() { hleCalls++; }
 

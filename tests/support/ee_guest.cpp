@@ -94,7 +94,7 @@ bool eeGuestReset()
     return true;
 }
 
-bool eeGuestLoad(const std::string &path, EeGuestProgram *program, std::string *error)
+bool eeGuestLoad(const std::string &path, EeGuestProgram *program, std::string *error, u32 sp)
 {
     FILE *f = std::fopen(path.c_str(), "rb");
     if (!f) return fail(error, "cannot open " + path);
@@ -140,7 +140,7 @@ bool eeGuestLoad(const std::string &path, EeGuestProgram *program, std::string *
     }
 
     eeRegs.pc = h.entry;
-    eeRegs.gpr[29].UD[0] = 0;
+    eeRegs.gpr[29].UD[0] = sp;
     return true;
 }
 

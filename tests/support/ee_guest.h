@@ -22,9 +22,9 @@ bool eeGuestReset();
 
 // Loads an ELF built under tests/guest: every PT_LOAD segment is copied to
 // its physical address, the rest of its memory size zeroed; pc = entry,
-// sp = 0 (crt0 takes the linker's stack). False (with a reason in *error)
-// for a file that is not a loadable little-endian MIPS ELF.
-bool eeGuestLoad(const std::string &path, EeGuestProgram *program, std::string *error = nullptr);
+// sp as given (0: crt0 takes the linker's stack). False (with a reason in
+// *error) for a file that is not a loadable little-endian MIPS ELF.
+bool eeGuestLoad(const std::string &path, EeGuestProgram *program, std::string *error = nullptr, u32 sp = 0);
 
 // Address of a symbol, or 0 when the program has none by that name.
 u32 eeGuestSymbol(const EeGuestProgram &program, const char *name);

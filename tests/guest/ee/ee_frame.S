@@ -46,6 +46,11 @@ untaken_likely:
 likely_target:
         nop
 
+        .globl  self_loop
+self_loop:
+        beq     $zero, $zero, self_loop
+        addiu   $t7, $t7, 1
+
         .globl  hle_word, hle_far_word
 hle_word:
         .word   0xEC000001
