@@ -14,6 +14,7 @@
 #include "debug/symbols.h"
 #include "frontend/config.h"
 #include "platform/output.h"
+#include "iop/cdfs_disc.h"
 #include "support/paths.h"
 
 namespace {
@@ -292,6 +293,22 @@ TEST_F(ElfLoader, RealProgramFromAFile)
 
     EXPECT_EQ(-1, elfLoad((dir + "/missing.elf").c_str()));
     EXPECT_TRUE(boxes.empty()); // a missing file is no message
+}
+
+// Disc paths go to the CD file system, whatever the case of the prefix.
+TEST_F(ElfLoader, ProgramFromTheDisc)
+{
+    std::vector<u8> elf = testdisc::readFile(guestProgram("ee", "toolchain_hello"));
+    testdisc::insert(testdisc::buildImage({{"NAME.ELF", std::string(elf.begin(), elf.end())}}, false));
+    ASSERT_EQ(0, elfLoad("CDROM0:\\NAME.ELF;1"));
+    ElfHeader h;
+    memcpy(&h, elf.data(), sizeof h);
+    EXPECT_EQ(h.e_entry, eeRegs.pc);
+    u32 block = eeRegs.gpr[4].UL[0];
+    ASSERT_NE(0u, block);
+    EXPECT_EQ("NAME.ELF;1", text(word(block + 8)));
+    EXPECT_EQ(-1, elfLoad("cdrom0:\\MISSING.ELF;1"));
+    testdisc::eject();
 }
 
 } // namespace
