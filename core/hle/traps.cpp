@@ -176,16 +176,22 @@ void hleSyscallEntry()
             eeIntERET();
             return;
         }
+        // The caller's stack may be anywhere (RAM or scratchpad).
+        u32 saved[2] = {lo(RA), eeRegs.cp0[14]};
+        if (!eeMemCopyTo(lo(SP) - 16, saved, sizeof saved)) {
+            conPrintf("syscall %d: stack at 0x%08X is not in memory\n", number, lo(SP));
+            eeRegs.gpr[V0].SD[0] = -1;
+            eeIntERET();
+            return;
+        }
         lo(SP) -= 16;
-        u32 sp = lo(SP);
-        hleWord(sp) = lo(RA);
-        hleWord(sp + 4) = eeRegs.cp0[14];
         if (hleCallGuest(hleWord(HLE_SYSCALL_TABLE + 4 * index)) == -1)
             return;
-        sp = lo(SP);
-        lo(RA) = hleWord(sp);
-        eeRegs.cp0[14] = hleWord(sp + 4);
-        lo(SP) = sp + 16;
+        if (eeMemCopyFrom(saved, lo(SP), sizeof saved)) {
+            lo(RA) = saved[0];
+            eeRegs.cp0[14] = saved[1];
+        }
+        lo(SP) += 16;
         eeIntERET();
         return;
     }

@@ -171,6 +171,22 @@ TEST_F(HleKernel, BootLeavesTheKernelInPlace)
     EXPECT_EQ(0x80078000u, eeTlbTranslate(0xFFFF8000));
 }
 
+// With a real BIOS the install only names the BIOS's routines.
+TEST_F(HleKernel, RealBiosInstallAddsOnlySymbols)
+{
+    symClear();
+    config.HleBios = 0;
+    u32 syscallTable = hleWord(HLE_SYSCALL_TABLE);
+    hleWord(HLE_SYSCALL_TABLE) = 0;
+    hleInstall();
+    config.HleBios = 1;
+    EXPECT_EQ(34, symCount);
+    EXPECT_STREQ("sceSifCallRpc", symLookup(0x849D0));
+    EXPECT_STREQ("sceSifSetDma", symLookup(0x800066F8));
+    EXPECT_EQ(0u, hleWord(HLE_SYSCALL_TABLE));
+    hleWord(HLE_SYSCALL_TABLE) = syscallTable;
+}
+
 TEST_F(HleKernel, SharedRoutinesTrapIntoTheHighestSyscall)
 {
     const struct {
@@ -403,6 +419,14 @@ TEST_F(HleKernel, SmallSyscalls)
     EXPECT_EQ(0x1234, sys(13, 2, 0x1234)); // SetVTLBRefillHandler
     EXPECT_EQ(0, sys(13, 4, 0x1234));
     EXPECT_EQ(0x1234u, hleWord(HLE_EXCEPTION_VECTORS + 8));
+    // The interrupt-context form (negative numbers), with the caller's stack
+    // in the scratchpad.
+    eeRegs.gpr[29].UD[0] = 0x70003FF0;
+    memset(eeMemRam + 0x3FE0, 0x77, 16);
+    EXPECT_EQ(0x2000000, sys(-127));
+    EXPECT_EQ(0x70003FF0u, eeRegs.gpr[29].UL[0]);
+    EXPECT_EQ(0x77777777u, hleWord(0x80003FE0));
+    EXPECT_EQ(-1, sys(-200));
     sys(116, 200, 0x1234); // RFU116 out of range touches nothing
     sys(116, 5, symbol("return_seven"));
     EXPECT_EQ(7, sys(5));
