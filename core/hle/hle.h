@@ -24,10 +24,6 @@ extern const char *const hleSyscallNames[HLE_SYSCALLS];
 extern const u32 hleSyscallRoutines[HLE_SYSCALLS];
 extern const char *const hleCauseNames[32]; // INTC causes 0-15, then DMAC channels 0-15
 
-// Runs the trap handler of a trap word's slot; an index past the table
-// reports the word and does nothing else.
-void hleTrap(u32 slot);
-
 // Guest addresses of the kernel's data (kseg0).
 enum : u32 {
     HLE_SAVED_SP = 0x800010C0,

@@ -60,15 +60,6 @@ void hleTrapReturnZero()
     eeBranchTest();
 }
 
-void hleTrap(u32 slot)
-{
-    if (slot >= HLE_TRAP_SLOTS) {
-        trapEmpty();
-        return;
-    }
-    hleTrapTable[slot]();
-}
-
 // Slots 16-143 are filled from the syscall table at start-up.
 HleHandler hleTrapTable[HLE_TRAP_SLOTS];
 
@@ -197,6 +188,13 @@ void hleSyscallEntry()
     }
     if ((number & 0xFF) == 0x7C) {
         hleDeci2CallEntry();
+        return;
+    }
+    if ((number & 0xFF) >= HLE_SYSCALLS) {
+        conPrintf("syscall %d out of range\n", number);
+        eeRegs.cp0[14] += 4;
+        eeRegs.gpr[V0].SD[0] = -1;
+        eeIntERET();
         return;
     }
     hleWord(HLE_SAVED_SP) = lo(SP);

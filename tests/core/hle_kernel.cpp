@@ -427,6 +427,7 @@ TEST_F(HleKernel, SmallSyscalls)
     EXPECT_EQ(0x70003FF0u, eeRegs.gpr[29].UL[0]);
     EXPECT_EQ(0x77777777u, hleWord(0x80003FE0));
     EXPECT_EQ(-1, sys(-200));
+    EXPECT_EQ(-1, sys(0x90)); // past the table
     sys(116, 200, 0x1234); // RFU116 out of range touches nothing
     sys(116, 5, symbol("return_seven"));
     EXPECT_EQ(7, sys(5));
