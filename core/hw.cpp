@@ -204,7 +204,8 @@ void eeHwWrite32(u32 address, u32 value)
 
 // The VU windows at 0x11000000: micro and data memory of VU0, then VU1;
 // offsets past a unit's memory wrap inside it.
-// The VU windows at 0x11000000 (VU0 micro, VU0 data, VU1 micro, VU1 data).
+// The VU windows at 0x11000000 (VU0 micro, VU0 data, VU1 micro, VU1 data):
+// the units keep no memory here yet, so the stores are dropped.
 static void writeVuWindow(u32, u64) {}
 
 void eeHwWrite64(u32 address, u64 value)
