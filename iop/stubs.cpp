@@ -137,3 +137,11 @@ IopHleHandler iopHleOpTable[256];
 // HLE pad server: nothing to update yet.
 #include "iop/iop_rpc_pad.h"
 void rpcPadUpdate(u32) {} // stand-in
+
+// Data archive: not built yet, so it holds no entries.
+#include "iop/archive.h"
+int arcOpen(const char *, int) { return -1; }                 // stand-in
+int arcSeek(int, s32, int) { return -1; }                     // stand-in
+int arcRead(int, void *, s32) { return -1; }                  // stand-in
+int arcWrite(int, const void *, s32 count) { return count ? -1 : 0; } // stand-in
+int arcClose(int) { return 0; }                               // stand-in
