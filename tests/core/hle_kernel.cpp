@@ -394,6 +394,22 @@ TEST_F(HleKernel, SemaphoreTableFillsAndReusesIds)
     EXPECT_EQ(5, sys(64, block));
 }
 
+TEST_F(HleKernel, Deci2CallPrintsAndKeepsTheCallersRegisters)
+{
+    const u32 block = scratch(), text = scratch(0x40);
+    putWords(block, {text});
+    strcpy((char *)eeMemRam + text, "kputs line\n");
+    eeRegs.gpr[16].UD[0] = 0x1122334455667788ull; // s0 survives the register frame
+    eeRegs.gpr[27].UD[0] = 0xABCD;                 // and so does k1
+    EXPECT_EQ(1, sys(124, 16, block));
+    EXPECT_EQ(0x1122334455667788ull, eeRegs.gpr[16].UD[0]);
+    EXPECT_EQ(0xABCDu, eeRegs.gpr[27].UL[0]);
+    EXPECT_EQ(1, sys(124, (u32)-16, block)); // the interrupt-context form
+    EXPECT_EQ(-1, sys(124, 17, block));
+    EXPECT_EQ(0, sys(124, 7, block));
+    EXPECT_EQ("kputs line\nkputs line\n", console);
+}
+
 TEST_F(HleKernel, SetGsCrtProgramsTheDisplay)
 {
     sys(2, 1, 2, 1);
