@@ -265,6 +265,7 @@ void hleCreateThread()
 {
     u32 block[6];
     if (!eeMemCopyFrom(block, lo(A0), sizeof block)) {
+        conPrintf("CreateThread: block at 0x%08X is not in memory\n", lo(A0));
         setV0(-1);
         ret();
         return;
