@@ -2,6 +2,7 @@
 // shutdown, exception entry and the per-branch event test.
 #include "core/ee_machine.h"
 
+#include <cstdint>
 #include <cstring>
 #include <libintl.h>
 
@@ -110,11 +111,18 @@ void testInterrupts()
     }
 }
 
+// The balance is kept in 64 bits while it is adjusted: a long stretch on
+// either side (the first boot, an idling IOP) must not overflow it.
+s32 clampBalance(s64 v)
+{
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (s32)v;
+}
+
 // One IOP cycle for every 8 EE cycles; the IOP runs whole blocks and its
 // overshoot is carried to the next test.
 void iopCatchUp()
 {
-    eeIopSyncBalance += (s32)(eeRegs.cycle - eeIopSyncLastEeCycle);
+    eeIopSyncBalance = clampBalance((s64)eeIopSyncBalance + (s32)(eeRegs.cycle - eeIopSyncLastEeCycle));
     eeIopSyncLastEeCycle = eeRegs.cycle;
     if (eeIopSyncBalance < -100) {
         eeIopSyncLastIopCycle = iopRegs.cycle;
@@ -126,7 +134,7 @@ void iopCatchUp()
             iopRegs.cycle += 2;
         else
             iopCpu->executeBlock();
-        eeIopSyncBalance += (s32)(eeIopSyncLastIopCycle - iopRegs.cycle) * 8;
+        eeIopSyncBalance = clampBalance((s64)eeIopSyncBalance - (s64)(u32)(iopRegs.cycle - eeIopSyncLastIopCycle) * 8);
         eeIopSyncLastIopCycle = iopRegs.cycle;
     }
 }
