@@ -14,3 +14,10 @@ StatsCounter statsMainTable[64] = {
     statsNothing, statsNothing, statsNothing, statsNothing, statsNothing, statsNothing, statsNothing, statsNothing,
     statsNothing, statsNothing, statsNothing, statsNothing, statsNothing, statsNothing, statsNothing, statsNothing,
 };
+
+// The debugging windows, until they are built: each closes at once.
+#include "debug/debug_windows.h"
+int dbgDebuggerDlgProc(GtkWidget *) { return 0; }
+int dbgMemoryDlgProc(GtkWidget *) { return 0; }
+int rdbgSetupDlgProc(GtkWidget *) { return 0; }
+int rdbgServerDlgProc(GtkWidget *) { return 0; }

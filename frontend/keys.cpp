@@ -1,0 +1,55 @@
+#include "frontend/keys.h"
+
+#include "core/ee_machine.h"
+#include "frontend/config.h"
+#include "frontend/console.h"
+#include "frontend/gui.h"
+#include "frontend/plugins.h"
+
+void guiPollPadKeys()
+{
+    if (pad1Plugin.handle && pad1Plugin.PADkeyEvent)
+        guiHandleKeyEvent(pad1Plugin.PADkeyEvent());
+    if (pad2Plugin.handle && pad2Plugin.PADkeyEvent)
+        guiHandleKeyEvent(pad2Plugin.PADkeyEvent());
+}
+
+static void toGs(PluginKeyEvent *event)
+{
+    if (gsPlugin.GSkeyEvent)
+        gsPlugin.GSkeyEvent(event);
+}
+
+void guiHandleKeyEvent(PluginKeyEvent *event)
+{
+    if (!event)
+        return;
+    if (event->event == PLUGIN_KEY_RELEASE) {
+        toGs(event);
+        return;
+    }
+    if (event->event != PLUGIN_KEY_PRESS)
+        return;
+    switch (event->key) {
+    case PLUGIN_KEY_ESCAPE:
+        pluginCloseAll();
+        guiCreateMainWindow(GuiShowNormal);
+        guiEnterMessageLoop();
+        break;
+    case PLUGIN_KEY_F8:
+        if (gsPlugin.GSmakeSnapshot)
+            gsPlugin.GSmakeSnapshot("snap/");
+        break;
+    case PLUGIN_KEY_F11:
+        eeLogFlag = 1;
+        conPrintf("Log %x\n", 1);
+        break;
+    case PLUGIN_KEY_F12:
+        varLog ^= 1u << 30;
+        conPrintf("varLog %x\n", varLog);
+        break;
+    default:
+        toGs(event);
+        break;
+    }
+}

@@ -1,0 +1,572 @@
+#include "platform/gui.h"
+
+#include <gtk/gtk.h>
+
+#include <cstring>
+#include <set>
+
+static int guiState = -1; // -1 not tried yet, 0 no display, 1 up
+
+bool platformGuiAvailable()
+{
+    if (guiState < 0) {
+        gdk_set_allowed_backends("x11");
+        gtk_disable_setlocale(); // the program chose its locale for the catalogue
+        guiState = gtk_init_check(nullptr, nullptr) ? 1 : 0;
+    }
+    return guiState == 1;
+}
+
+std::string platformMnemonic(const char *text)
+{
+    std::string out;
+    for (const char *p = text ? text : ""; *p; p++) {
+        if (*p == '_')
+            out += "__";
+        else if (*p == '&' && p[1] == '&')
+            out += '&', p++;
+        else if (*p == '&')
+            out += '_';
+        else
+            out += *p;
+    }
+    return out;
+}
+
+// The text as shown: GTK's mnemonic marks taken out.
+static std::string plainLabel(const char *label)
+{
+    std::string out;
+    for (const char *p = label ? label : ""; *p; p++) {
+        if (*p == '_' && p[1] == '_')
+            out += '_', p++;
+        else if (*p != '_')
+            out += *p;
+    }
+    return out;
+}
+
+// --- the logo -----------------------------------------------------------
+
+static gboolean drawLogo(GtkWidget *area, cairo_t *cr, gpointer)
+{
+    int w = gtk_widget_get_allocated_width(area), h = gtk_widget_get_allocated_height(area);
+    cairo_pattern_t *fill = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgb(fill, 0, 0.05, 0.10, 0.30);
+    cairo_pattern_add_color_stop_rgb(fill, 1, 0.00, 0.02, 0.08);
+    cairo_set_source(cr, fill);
+    cairo_paint(cr);
+    cairo_pattern_destroy(fill);
+    cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, h / 3.0);
+    cairo_text_extents_t ext;
+    cairo_text_extents(cr, "VORNA", &ext);
+    cairo_move_to(cr, (w - ext.width) / 2 - ext.x_bearing, (h - ext.height) / 2 - ext.y_bearing);
+    cairo_set_source_rgb(cr, 0.85, 0.90, 1.0);
+    cairo_show_text(cr, "VORNA");
+    return FALSE;
+}
+
+static GtkWidget *newLogo(int width, int height)
+{
+    GtkWidget *area = gtk_drawing_area_new();
+    gtk_widget_set_size_request(area, width, height);
+    g_signal_connect(area, "draw", G_CALLBACK(drawLogo), nullptr);
+    return area;
+}
+
+// --- main window --------------------------------------------------------
+
+// The window parts this layer made and that still exist: a handle that is
+// not one of them (stale, or a test's marker) is left alone.
+static std::set<GtkWidget *> liveParts;
+
+static void forgetPart(GtkWidget *widget, gpointer)
+{
+    liveParts.erase(widget);
+}
+
+static void trackPart(GtkWidget *widget)
+{
+    liveParts.insert(widget);
+    g_signal_connect(widget, "destroy", G_CALLBACK(forgetPart), nullptr);
+}
+
+static bool isLive(GtkWidget *widget)
+{
+    return widget && liveParts.count(widget);
+}
+
+struct PendingCommand {
+    GuiCommandHandler handler;
+    int id;
+};
+
+static gboolean runCommand(gpointer data)
+{
+    PendingCommand cmd = *(PendingCommand *)data;
+    g_free(data);
+    cmd.handler(cmd.id);
+    return G_SOURCE_REMOVE;
+}
+
+// A command may destroy the window or run the machine for a long time, so
+// it runs from the loop after the menu's signal has finished.
+static void onMenuActivate(GtkMenuItem *item, gpointer handler)
+{
+    PendingCommand *cmd = g_new(PendingCommand, 1);
+    cmd->handler = (GuiCommandHandler)handler;
+    cmd->id = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), "vorna-id"));
+    g_idle_add(runCommand, cmd);
+}
+
+static void onWindowDestroy(GtkWidget *window, gpointer handler)
+{
+    if (handler)
+        ((GuiDestroyHandler)handler)(window);
+}
+
+static GtkWidget *buildMenuBar(const std::vector<GuiMenuEntry> &menu, GuiCommandHandler onCommand)
+{
+    GtkWidget *bar = gtk_menu_bar_new();
+    std::vector<GtkWidget *> shells{bar};
+    for (const GuiMenuEntry &e : menu) {
+        if (e.flags & GuiMenuEnd) {
+            if (shells.size() > 1)
+                shells.pop_back();
+            continue;
+        }
+        GtkWidget *item;
+        if (e.flags & GuiMenuSeparator) {
+            item = gtk_separator_menu_item_new();
+        } else if (e.flags & (GuiMenuCheckable | GuiMenuChecked)) {
+            item = gtk_check_menu_item_new_with_mnemonic(platformMnemonic(e.text.c_str()).c_str());
+            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), (e.flags & GuiMenuChecked) != 0);
+        } else {
+            item = gtk_menu_item_new_with_mnemonic(platformMnemonic(e.text.c_str()).c_str());
+        }
+        g_object_set_data(G_OBJECT(item), "vorna-id", GINT_TO_POINTER(e.id));
+        g_object_set_data(G_OBJECT(item), "vorna-flags", GINT_TO_POINTER(e.flags));
+        if (e.flags & GuiMenuGreyed)
+            gtk_widget_set_sensitive(item, FALSE);
+        gtk_menu_shell_append(GTK_MENU_SHELL(shells.back()), item);
+        if (e.flags & GuiMenuPopup) {
+            GtkWidget *sub = gtk_menu_new();
+            gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), sub);
+            shells.push_back(sub);
+        } else if (!(e.flags & GuiMenuSeparator) && onCommand) {
+            g_signal_connect(item, "activate", G_CALLBACK(onMenuActivate), (gpointer)onCommand);
+        }
+    }
+    return bar;
+}
+
+GuiWindowParts platformCreateWindow(const char *title, int x, int y, int width, int height,
+                                    const std::vector<GuiMenuEntry> &menu, GuiCommandHandler onCommand,
+                                    GuiDestroyHandler onDestroy)
+{
+    GuiWindowParts parts = {nullptr, nullptr, nullptr};
+    if (!platformGuiAvailable())
+        return parts;
+    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), title);
+    gtk_window_move(GTK_WINDOW(window), x, y);
+    gtk_window_set_default_size(GTK_WINDOW(window), width, height);
+    gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+    GtkWidget *box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_container_add(GTK_CONTAINER(window), box);
+    GtkWidget *bar = buildMenuBar(menu, onCommand);
+    gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), newLogo(width, height * 2 / 3), TRUE, TRUE, 0);
+    GtkWidget *status = gtk_statusbar_new();
+    gtk_box_pack_end(GTK_BOX(box), status, FALSE, FALSE, 0);
+    gtk_widget_show_all(box);
+    trackPart(bar);
+    trackPart(status);
+    trackPart(window);
+    g_signal_connect(window, "destroy", G_CALLBACK(onWindowDestroy), (gpointer)onDestroy);
+    parts.window = window;
+    parts.menuBar = bar;
+    parts.statusBar = status;
+    return parts;
+}
+
+void platformDestroyWindow(GtkWidget *window)
+{
+    if (isLive(window))
+        gtk_widget_destroy(window);
+}
+
+void platformShowWindow(GtkWidget *window, int show)
+{
+    if (!isLive(window))
+        return;
+    if (show)
+        gtk_window_present(GTK_WINDOW(window));
+    else
+        gtk_widget_hide(window);
+}
+
+void platformShowWidget(GtkWidget *widget, int show)
+{
+    if (isLive(widget))
+        gtk_widget_set_visible(widget, show != 0);
+}
+
+void platformRemoveMenu(GtkWidget *menuBar)
+{
+    if (isLive(menuBar))
+        gtk_widget_hide(menuBar);
+}
+
+void platformSetStatusText(GtkWidget *statusBar, const char *text)
+{
+    if (!isLive(statusBar))
+        return;
+    GtkStatusbar *sb = GTK_STATUSBAR(statusBar);
+    guint part = gtk_statusbar_get_context_id(sb, "first");
+    gtk_statusbar_remove_all(sb, part);
+    gtk_statusbar_push(sb, part, text ? text : "");
+}
+
+std::string platformStatusText(GtkWidget *statusBar)
+{
+    if (!isLive(statusBar))
+        return "";
+    GtkWidget *area = gtk_statusbar_get_message_area(GTK_STATUSBAR(statusBar));
+    std::string text;
+    GList *children = gtk_container_get_children(GTK_CONTAINER(area));
+    for (GList *c = children; c; c = c->next)
+        if (GTK_IS_LABEL(c->data)) {
+            text = gtk_label_get_text(GTK_LABEL(c->data));
+            break;
+        }
+    g_list_free(children);
+    return text;
+}
+
+static void readShell(GtkWidget *shell, std::vector<GuiMenuEntry> *out)
+{
+    GList *children = gtk_container_get_children(GTK_CONTAINER(shell));
+    for (GList *c = children; c; c = c->next) {
+        GtkWidget *item = GTK_WIDGET(c->data);
+        if (GTK_IS_SEPARATOR_MENU_ITEM(item)) {
+            out->push_back({"", -1, GuiMenuSeparator});
+            continue;
+        }
+        if (!GTK_IS_MENU_ITEM(item))
+            continue;
+        GtkWidget *sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(item));
+        int flags = 0;
+        if (sub)
+            flags |= GuiMenuPopup;
+        if (GTK_IS_CHECK_MENU_ITEM(item))
+            flags |= gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item)) ? GuiMenuChecked : GuiMenuCheckable;
+        if (!gtk_widget_get_sensitive(item))
+            flags |= GuiMenuGreyed;
+        int id = sub ? -1 : GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), "vorna-id"));
+        out->push_back({plainLabel(gtk_menu_item_get_label(GTK_MENU_ITEM(item))), id, flags});
+        if (sub) {
+            readShell(sub, out);
+            out->push_back({"", -1, GuiMenuEnd});
+        }
+    }
+    g_list_free(children);
+}
+
+std::vector<GuiMenuEntry> platformReadMenu(GtkWidget *menuBar)
+{
+    std::vector<GuiMenuEntry> out;
+    if (isLive(menuBar))
+        readShell(menuBar, &out);
+    return out;
+}
+
+static GtkWidget *findItem(GtkWidget *shell, int id)
+{
+    GtkWidget *found = nullptr;
+    GList *children = gtk_container_get_children(GTK_CONTAINER(shell));
+    for (GList *c = children; c && !found; c = c->next) {
+        if (!GTK_IS_MENU_ITEM(c->data) || GTK_IS_SEPARATOR_MENU_ITEM(c->data))
+            continue;
+        GtkWidget *sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(c->data));
+        if (sub)
+            found = findItem(sub, id);
+        else if (GPOINTER_TO_INT(g_object_get_data(G_OBJECT(c->data), "vorna-id")) == id)
+            found = GTK_WIDGET(c->data);
+    }
+    g_list_free(children);
+    return found;
+}
+
+bool platformActivateMenuItem(GtkWidget *menuBar, int id)
+{
+    GtkWidget *item = isLive(menuBar) ? findItem(menuBar, id) : nullptr;
+    if (!item)
+        return false;
+    gtk_menu_item_activate(GTK_MENU_ITEM(item));
+    return true;
+}
+
+bool platformSaveScreenshot(GtkWidget *window, const char *path)
+{
+    GdkWindow *gw = isLive(window) ? gtk_widget_get_window(window) : nullptr;
+    if (!gw)
+        return false;
+    GdkPixbuf *pixels =
+        gdk_pixbuf_get_from_window(gw, 0, 0, gdk_window_get_width(gw), gdk_window_get_height(gw));
+    if (!pixels)
+        return false;
+    bool ok = gdk_pixbuf_save(pixels, path, "png", nullptr, nullptr);
+    g_object_unref(pixels);
+    return ok;
+}
+
+void platformMessageLoopStep()
+{
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(10000);
+}
+
+void platformPumpEvents()
+{
+    while (g_main_context_pending(nullptr))
+        g_main_context_iteration(nullptr, FALSE);
+}
+
+// --- dialogs ------------------------------------------------------------
+
+GuiControl *guiFormAdd(GuiForm *form, int id, GuiControlKind kind, int row, const char *text)
+{
+    GuiControl c{};
+    c.id = id;
+    c.kind = kind;
+    c.row = row;
+    c.text = text ? text : "";
+    c.selected = -1;
+    c.enabled = 1;
+    form->controls.push_back(c);
+    return &form->controls.back();
+}
+
+GuiControl *guiFormControl(GuiForm *form, int id)
+{
+    for (GuiControl &c : form->controls)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+void guiFormEnd(GuiForm *form, int result)
+{
+    form->result = result;
+    form->ended = 1;
+}
+
+// What the user changed goes into the controls before a command reads them.
+static void pullForm(GuiForm *form)
+{
+    for (GuiControl &c : form->controls) {
+        if (!c.widget)
+            continue;
+        if (c.kind == GuiCheck)
+            c.checked = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(c.widget));
+        else if (c.kind == GuiCombo)
+            c.selected = gtk_combo_box_get_active(GTK_COMBO_BOX(c.widget));
+        else if (c.kind == GuiEdit)
+            c.text = gtk_entry_get_text(GTK_ENTRY(c.widget));
+    }
+}
+
+void guiFormRefresh(GuiForm *form)
+{
+    for (GuiControl &c : form->controls) {
+        if (!c.widget)
+            continue;
+        gtk_widget_set_sensitive(c.widget, c.enabled != 0);
+        switch (c.kind) {
+        case GuiLabel:
+            gtk_label_set_text(GTK_LABEL(c.widget), c.text.c_str());
+            break;
+        case GuiGroup: {
+            char *markup = g_markup_printf_escaped("<b>%s</b>", c.text.c_str());
+            gtk_label_set_markup(GTK_LABEL(c.widget), markup);
+            g_free(markup);
+            break;
+        }
+        case GuiButton:
+            gtk_button_set_label(GTK_BUTTON(c.widget), c.text.c_str());
+            break;
+        case GuiCheck:
+            gtk_button_set_label(GTK_BUTTON(c.widget), c.text.c_str());
+            gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(c.widget), c.checked != 0);
+            break;
+        case GuiCombo:
+            gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(c.widget));
+            for (const GuiComboItem &item : c.items)
+                gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(c.widget), item.text.c_str());
+            gtk_combo_box_set_active(GTK_COMBO_BOX(c.widget), c.selected);
+            break;
+        case GuiEdit:
+            gtk_entry_set_text(GTK_ENTRY(c.widget), c.text.c_str());
+            break;
+        case GuiLogo:
+            break;
+        }
+    }
+}
+
+static void runFormCommand(GuiForm *form, int id)
+{
+    pullForm(form);
+    if (form->command)
+        form->command(form, id);
+    else
+        guiFormEnd(form, id == 1);
+    if (!form->ended)
+        guiFormRefresh(form);
+}
+
+static void onFormButton(GtkButton *button, gpointer data)
+{
+    runFormCommand((GuiForm *)data, GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), "vorna-id")));
+}
+
+static gboolean onFormDelete(GtkWidget *, GdkEvent *, gpointer data)
+{
+    runFormCommand((GuiForm *)data, 2);
+    return TRUE; // the run below destroys it
+}
+
+static GtkWidget *newControlWidget(GuiControl &c)
+{
+    switch (c.kind) {
+    case GuiLabel: {
+        GtkWidget *w = gtk_label_new("");
+        gtk_label_set_xalign(GTK_LABEL(w), 0);
+        return w;
+    }
+    case GuiGroup: {
+        GtkWidget *w = gtk_label_new("");
+        gtk_label_set_xalign(GTK_LABEL(w), 0);
+        return w;
+    }
+    case GuiButton:
+        return gtk_button_new_with_label("");
+    case GuiCheck:
+        return gtk_check_button_new_with_label("");
+    case GuiCombo: {
+        GtkWidget *w = gtk_combo_box_text_new();
+        gtk_widget_set_hexpand(w, TRUE);
+        gtk_widget_set_size_request(w, 260, -1);
+        return w;
+    }
+    case GuiEdit: {
+        GtkWidget *w = gtk_entry_new();
+        if (c.maxLength)
+            gtk_entry_set_max_length(GTK_ENTRY(w), (gint)c.maxLength);
+        gtk_widget_set_hexpand(w, TRUE);
+        return w;
+    }
+    case GuiLogo:
+        return newLogo(160, 120);
+    }
+    return nullptr;
+}
+
+int guiFormRun(GuiForm *form, GtkWidget *owner)
+{
+    if (!platformGuiAvailable())
+        return -1;
+    form->ended = 0;
+    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    form->window = window;
+    gtk_window_set_title(GTK_WINDOW(window), form->title.c_str());
+    gtk_window_set_modal(GTK_WINDOW(window), TRUE);
+    if (owner)
+        gtk_window_set_transient_for(GTK_WINDOW(window), GTK_WINDOW(owner));
+    gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER_ON_PARENT);
+    gtk_container_set_border_width(GTK_CONTAINER(window), 8);
+    GtkWidget *rows = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+    gtk_container_add(GTK_CONTAINER(window), rows);
+    GtkWidget *row = nullptr;
+    int rowNumber = -1;
+    for (GuiControl &c : form->controls) {
+        if (!row || c.row != rowNumber) {
+            row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+            gtk_box_pack_start(GTK_BOX(rows), row, FALSE, FALSE, 0);
+            rowNumber = c.row;
+        }
+        c.widget = newControlWidget(c);
+        g_object_set_data(G_OBJECT(c.widget), "vorna-id", GINT_TO_POINTER(c.id));
+        if (c.kind == GuiButton)
+            g_signal_connect(c.widget, "clicked", G_CALLBACK(onFormButton), form);
+        gtk_box_pack_start(GTK_BOX(row), c.widget, c.kind == GuiCombo || c.kind == GuiEdit, TRUE, 0);
+    }
+    guiFormRefresh(form);
+    g_signal_connect(window, "delete-event", G_CALLBACK(onFormDelete), form);
+    gtk_widget_show_all(window);
+    while (!form->ended)
+        gtk_main_iteration();
+    gtk_widget_destroy(window);
+    form->window = nullptr;
+    for (GuiControl &c : form->controls)
+        c.widget = nullptr;
+    return form->result;
+}
+
+// --- choosers -----------------------------------------------------------
+
+static GuiChooserHook chooserHook;
+static void *chooserUser;
+
+void platformSetChooserHook(GuiChooserHook hook, void *user)
+{
+    chooserHook = hook;
+    chooserUser = user;
+}
+
+static bool runChooser(GtkWidget *owner, const char *title, GtkFileChooserAction action, const char *filterName,
+                       std::string *out)
+{
+    GtkWidget *dialog = gtk_file_chooser_dialog_new(title, owner ? GTK_WINDOW(owner) : nullptr, action, "_Cancel",
+                                                    GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    if (filterName) {
+        GtkFileFilter *filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, filterName);
+        gtk_file_filter_add_pattern(filter, "*");
+        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);
+    }
+    if (action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER)
+        gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
+    bool ok = false;
+    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+        char *name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+        if (name) {
+            *out = name;
+            g_free(name);
+            ok = true;
+        }
+    }
+    gtk_widget_destroy(dialog);
+    platformPumpEvents();
+    return ok;
+}
+
+bool platformChooseFolder(GtkWidget *owner, const char *title, std::string *out)
+{
+    if (chooserHook)
+        return chooserHook(true, title, out, chooserUser);
+    if (!platformGuiAvailable())
+        return false;
+    return runChooser(owner, title, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, out);
+}
+
+bool platformChooseFile(GtkWidget *owner, const char *title, const char *filterName, std::string *out)
+{
+    if (chooserHook)
+        return chooserHook(false, title, out, chooserUser);
+    if (!platformGuiAvailable())
+        return false;
+    return runChooser(owner, title, GTK_FILE_CHOOSER_ACTION_OPEN, filterName, out);
+}
