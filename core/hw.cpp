@@ -11,6 +11,7 @@
 #include "core/ipu.h"
 #include "frontend/console.h"
 #include "iop/iop_memory.h"
+#include "vu/vu.h"
 
 u8 *eeHwRegs;
 
@@ -204,9 +205,18 @@ void eeHwWrite32(u32 address, u32 value)
 
 // The VU windows at 0x11000000: micro and data memory of VU0, then VU1;
 // offsets past a unit's memory wrap inside it.
-// The VU windows at 0x11000000 (VU0 micro, VU0 data, VU1 micro, VU1 data):
-// the units keep no memory here yet, so the stores are dropped.
-static void writeVuWindow(u32, u64) {}
+static void writeVuWindow(u32 address, u64 value)
+{
+    u8 *base;
+    u32 size;
+    switch ((address >> 14) & 3) {
+    case 0: base = vu0State.micro; size = VU0_MEM_SIZE; break;
+    case 1: base = vu0State.mem; size = VU0_MEM_SIZE; break;
+    case 2: base = vu1State.micro; size = VU1_MEM_SIZE; break;
+    default: base = vu1State.mem; size = VU1_MEM_SIZE; break;
+    }
+    memcpy(base + (address & (size - 1) & ~7u), &value, 8);
+}
 
 void eeHwWrite64(u32 address, u64 value)
 {

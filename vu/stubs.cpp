@@ -4,6 +4,8 @@
 #include "vu/vu.h"
 
 // Units: nothing to reset, no micro program ever runs.
+VuState vu0State; // stand-in: storage until the units land
+VuState vu1State; // stand-in
 void vu0Reset() {}
 void vu1Reset() {}
 void vu0RunSlice() {}

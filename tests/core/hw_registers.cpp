@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "vu/vu.h"
+
 namespace {
 
 class HwRegisters : public HwTest {};
@@ -131,6 +133,37 @@ TEST_F(HwRegisters, OutOfBlockAndUnalignedAccessesStayInside)
     EXPECT_EQ(eeHwRead64(0x1000FFFC) >> 32, 0xCAFEF00Du);
     eeHwWrite16(0x1000FFFF, 0xBEEF);
     EXPECT_EQ(eeHwReg16(0xFFFE), 0xBEEF);
+}
+
+TEST_F(HwRegisters, VuWindowsWrapInsideEachUnitsMemory)
+{
+    struct Case {
+        u32 address;
+        u8 *memory;
+        u32 offset;
+    } cases[] = {
+        {0x11000008, vu0State.micro, 0x008},
+        {0x11001010, vu0State.micro, 0x010},
+        {0x11004FF8, vu0State.mem, 0xFF8},
+        {0x11007000, vu0State.mem, 0x000},
+        {0x11008FF8, vu1State.micro, 0xFF8},
+        {0x1100FFF8, vu1State.mem, 0x3FF8},
+        {0x1100C00B, vu1State.mem, 0x008},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.address);
+        memset(&vu0State, 0, sizeof vu0State);
+        memset(&vu1State, 0, sizeof vu1State);
+        eeMemWrite64(c.address, 0x8877665544332211ull);
+        u64 got;
+        memcpy(&got, c.memory + c.offset, 8);
+        EXPECT_EQ(got, 0x8877665544332211ull);
+        const u8 *unit = (c.memory == vu0State.micro || c.memory == vu0State.mem) ? c.memory : nullptr;
+        if (unit) {
+            u8 zero[VU1_MEM_SIZE - VU0_MEM_SIZE] = {};
+            EXPECT_EQ(memcmp(unit + VU0_MEM_SIZE, zero, sizeof zero), 0) << "nothing past VU0's 4 KiB";
+        }
+    }
 }
 
 TEST_F(HwRegisters, FifoQueuePopsAcrossNodesAndZeroFills)
