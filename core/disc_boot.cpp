@@ -51,7 +51,7 @@ int bootParseSystemCnf(char out[256])
     char text[CnfSize + 1] = {};
     int fd = cdFsOpen("SYSTEM.CNF;1", 1);
     if (fd < 0) {
-        conPrintf("SYSTEM.CNF not found\n");
+        conPrintf("SYSTEM.CNF could not be opened\n");
         return 0;
     }
     int got = cdFsRead(fd, text, CnfSize);

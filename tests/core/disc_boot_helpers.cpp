@@ -75,6 +75,17 @@ TEST_F(DiscBoot, SystemCnfReadFailure)
     EXPECT_STREQ("unchanged", out);
     EXPECT_NE(std::string::npos, console.text.find("SYSTEM.CNF could not be read\n"));
 
+    // Every handle taken: the file is there but cannot be opened.
+    disc().failFrom = -1;
+    cdFsInit();
+    std::vector<int> handles;
+    for (int h; (h = cdFsOpen("SYSTEM.CNF", 1)) >= 0;)
+        handles.push_back(h);
+    EXPECT_EQ(0, bootParseSystemCnf(out));
+    EXPECT_NE(std::string::npos, console.text.find("SYSTEM.CNF could not be opened\n"));
+    for (int h : handles)
+        cdFsClose(h);
+
     eject();
     EXPECT_EQ(0, bootParseSystemCnf(out));
 }
