@@ -12,7 +12,11 @@
 #include "frontend/plugins.h"
 #include "iop/iop_rpc_pad.h"
 
-EeCounter eeCounters[5];
+// Timer rates start valid so that a count read before the first reset
+// (the debugger's code dump) has something to divide by.
+EeCounter eeCounters[5] = {{0, 0, 0, 0, 2, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 2, 0, 0, 0, 0, 0},
+                           {0, 0, 0, 0, 2, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 2, 0, 0, 0, 0, 0},
+                           {0, 0, 0, 0, 2, 0, 0, 0, 0, 0}};
 u32 eeCounterScheduleCycle;
 u32 eeCounterNextDelta;
 
