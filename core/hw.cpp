@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <libintl.h>
+
 #include "core/counters.h"
 #include "core/dmac.h"
 #include "core/gs.h"
@@ -35,7 +37,7 @@ int eeHwInit()
 {
     eeHwRegs = (u8 *)calloc(1, 0x10000);
     if (!eeHwRegs) {
-        guiMsgPrintf("Error allocating memory");
+        guiMsgPrintf("%s", dgettext("vorna", "Error allocating memory"));
         return -1;
     }
     return 0;
