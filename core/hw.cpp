@@ -9,7 +9,6 @@
 
 #include "core/counters.h"
 #include "core/dmac.h"
-#include "core/gs.h"
 #include "core/ipu.h"
 #include "frontend/console.h"
 #include "iop/iop_memory.h"
