@@ -1,0 +1,100 @@
+// Guest programs under the headless runner with the built-in kernel, whose
+// GIF traffic, vertical blanks and DMAC ends are checked in the recording
+// plugins' log.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/paths.h"
+
+namespace {
+
+std::vector<std::string> lines(const std::string &path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// Runs tests/guest/ee/<name> under the runner with the recording plugins;
+// returns the runner's output and exit status and the plugins' log lines.
+struct GuestRun {
+    std::string output;
+    int status = -1;
+    std::vector<std::string> log;
+};
+
+GuestRun runGuest(const char *name)
+{
+    GuestRun run;
+    const std::string runner = std::string(VORNA_BUILD_DIR) + "/tests/runner/vorna-run";
+    if (access(runner.c_str(), X_OK) != 0) {
+        ADD_FAILURE() << "build the vorna-run target: " << runner;
+        return run;
+    }
+    const std::string log = makeTempDir("hw_guest") + "/plugins.log";
+    setenv("VORNA_TEST_PLUGIN_LOG", log.c_str(), 1);
+    const std::string command = runner + " --budget 20000000 " + guestProgram("ee", name) + " 2>&1";
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe) {
+        char buf[256];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) run.output.append(buf, n);
+        int status = pclose(pipe);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    unsetenv("VORNA_TEST_PLUGIN_LOG");
+    run.log = lines(log);
+    return run;
+}
+
+std::vector<std::string> gifTransfers(const GuestRun &run)
+{
+    std::vector<std::string> out;
+    for (const std::string &line : run.log)
+        if (line.rfind("GS GSgifTransfer3", 0) == 0) out.push_back(line);
+    return out;
+}
+
+TEST(HwGuest, GifPacketAndVblanksThroughTheKernel)
+{
+    GuestRun run = runGuest("hw_gif_vsync");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("gif sent\ntwo vblanks\n"), std::string::npos) << run.output;
+
+    // The packet word for word, then the blanks.
+    std::vector<std::string> want = {"GS GSgifTransfer3 3 8002 10000000 e 0 1 0 1a 0 4560000 1230000 40 0"};
+    EXPECT_EQ(gifTransfers(run), want);
+    size_t packetAt = run.log.size(), firstVsync = run.log.size(), vsyncs = 0;
+    for (size_t i = 0; i < run.log.size(); i++) {
+        if (run.log[i].rfind("GS GSgifTransfer3", 0) == 0) packetAt = i;
+        if (run.log[i] == "GS GSvsync" && vsyncs++ == 0) firstVsync = i;
+    }
+    EXPECT_GE(vsyncs, 2u);
+    EXPECT_LT(packetAt, firstVsync);
+}
+
+TEST(HwGuest, GifChainEndsReachTheKernelsDmacHandler)
+{
+    GuestRun run = runGuest("hw_dmac_chain");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("halfword store stored only\nchain done\nbus error\n"
+                              "DMA chain stopped after 65536 tags\nloop ended\n"),
+              std::string::npos)
+        << run.output;
+    std::vector<std::string> want = {
+        "GS GSgifTransfer3 1 a1 0 0 0", "GS GSgifTransfer3 1 b1 0 0 0", "GS GSgifTransfer3 1 c1 0 0 0",
+        "GS GSgifTransfer3 1 b2 0 0 0", "GS GSgifTransfer3 1 a2 0 0 0",
+    };
+    EXPECT_EQ(gifTransfers(run), want);
+}
+
+} // namespace
