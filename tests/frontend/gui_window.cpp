@@ -1,0 +1,222 @@
+// The real main window under a display (the ctest run wraps this program in
+// xvfb-run; without a display every test is skipped).
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <libintl.h>
+
+#include <clocale>
+#include <cstring>
+
+#include "core/ee_machine.h"
+#include "frontend/languages.h"
+#include "frontend/main_window.h"
+#include "frontend/run_control.h"
+#include "platform/intl.h"
+#include "tests/frontend/ui_fixture.h"
+
+namespace {
+
+class MainWindow : public UiFixture {
+protected:
+    void SetUp() override
+    {
+        if (!getenv("DISPLAY") || !platformGuiAvailable())
+            GTEST_SKIP() << "no display";
+        UiFixture::SetUp();
+        config.Cpu = 1;
+        snprintf(config.Bios, sizeof config.Bios, "HLE");
+        snprintf(config.Lang, sizeof config.Lang, "en");
+        strcpy(guiLangList[0], "en");
+        strcpy(guiLangList[1], "de");
+        guiLangCount = 2;
+        unsetenv("VORNA_TEST_PAD_KEYS");
+        ASSERT_EQ(systemInitialised ? pluginLoadAll() : guiSystemInit(), 0);
+        takeLog();
+    }
+
+    void TearDown() override
+    {
+        if (!getenv("DISPLAY") || !platformGuiAvailable())
+            return;
+        guiDestroyMainWindow();
+        platformPumpEvents();
+        unsetenv("VORNA_TEST_PAD_KEYS");
+        unsetenv("VORNA_TEST_GS_WINDOW_INFO");
+        UiFixture::TearDown();
+    }
+
+    // Lets the window map and draw (a bounded number of loop steps).
+    static void settle()
+    {
+        for (int i = 0; i < 20; i++)
+            platformMessageLoopStep();
+        platformPumpEvents();
+    }
+
+    // Our main windows that exist, shown or not.
+    static int mainWindows()
+    {
+        int n = 0;
+        GList *all = gtk_window_list_toplevels();
+        for (GList *w = all; w; w = w->next) {
+            const char *title = gtk_window_get_title(GTK_WINDOW(w->data));
+            if (title && !strcmp(title, guiMainWindowTitle()) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+                n++;
+        }
+        g_list_free(all);
+        return n;
+    }
+
+    // A command as the user picks it, run from the loop as a click would.
+    static void pick(int id)
+    {
+        ASSERT_TRUE(platformActivateMenuItem(guiMainMenu, id)) << id;
+        platformPumpEvents();
+    }
+};
+
+TEST_F(MainWindow, MenusStatusAndTitleReadBackFromTheWidgets)
+{
+    guiCreateMainWindow(GuiShowNormal);
+    ASSERT_NE(guiMainWindow, nullptr);
+    settle();
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"File", -1},     {"Run CD", 40015},          {"Open ELF File", 40001},   {"", -1},
+        {"Exit", 40003},  {"", -2},                   {"Run", -1},                {"Execute", 40004},
+        {"Reset", 40005}, {"Arguments", 40014},       {"", -2},                   {"Config", -1},
+        {"Configure", 40007}, {"", -1},               {"Graphics", 40009},        {"Controllers", 40010},
+        {"Sound", 40012}, {"Cdvdrom", 40013},         {"", -1},                   {"Cpu", 40008},
+        {"", -2},         {"Language", -1},           {"English", 50000},         {"German", 50001},
+        {"", -2},         {"Debug", -1},              {"Enter Debugger...", 40016}, {"Remote Debugging", 122},
+        {"Memory Dump", 40002}, {"Logging", 40011},   {"", -2},                   {"Help", -1},
+        {"About...", 40006}, {"", -2},
+    };
+    std::vector<GuiMenuEntry> menu = platformReadMenu(guiMainMenu);
+    ASSERT_EQ(menu.size(), expected.size());
+    for (size_t i = 0; i < menu.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(menu[i].text, expected[i].first);
+        EXPECT_EQ(menu[i].flags & GuiMenuEnd ? -2 : menu[i].id, expected[i].second);
+        EXPECT_EQ((menu[i].flags & GuiMenuGreyed) != 0, menu[i].id == 40011);
+    }
+    EXPECT_TRUE(menu[22].flags & GuiMenuChecked);  // English, the configured language
+    EXPECT_FALSE(menu[23].flags & GuiMenuChecked);
+    EXPECT_EQ(platformStatusText(guiStatusBar), "VORNA v0.4");
+    std::string title = gtk_window_get_title(GTK_WINDOW(guiMainWindow));
+    EXPECT_EQ(title.rfind("VORNA v0.4 Compile Date - ", 0), 0u) << title;
+    EXPECT_EQ(mainWindows(), 1);
+
+    std::string shot = std::string(VORNA_BUILD_DIR) + "/gui-main-window.png";
+    EXPECT_TRUE(platformSaveScreenshot(guiMainWindow, shot.c_str()));
+}
+
+TEST_F(MainWindow, ACommandFromTheMenuAndTheStatusOfAReset)
+{
+    guiCreateMainWindow(GuiShowNormal);
+    needsReset = 0;
+    bootMode = BootElf;
+    pick(40005);
+    EXPECT_EQ(needsReset, 1);
+    EXPECT_EQ(bootMode, BootReset);
+    guiSystemReset();
+    EXPECT_EQ(platformStatusText(guiStatusBar), "Ready");
+}
+
+// Whether the GS plugin draws into our window or not, after Esc and after
+// the debugging tools there is exactly one main window with its menu and
+// status bar.
+TEST_F(MainWindow, AlwaysExactlyOneMainWindow)
+{
+    snprintf(bootFilePath, sizeof bootFilePath, "%s", guestProgram("ee", "gui_hello").c_str());
+    for (const char *drawsInOurs : {"1", "0"}) {
+        SCOPED_TRACE(drawsInOurs);
+        setenv("VORNA_TEST_GS_WINDOW_INFO", drawsInOurs, 1);
+        guiCreateMainWindow(GuiShowNormal);
+        for (int command : {40004, 40016}) {
+            SCOPED_TRACE(command);
+            setenv("VORNA_TEST_PAD_KEYS", "0:0,0:0,FF1B:1", 1);
+            pluginResetAll();
+            needsReset = 1;
+            bootMode = BootElf;
+            pick(command);
+            settle();
+            EXPECT_EQ(guiRunning, 0);
+            EXPECT_EQ(mainWindows(), 1);
+            ASSERT_NE(guiMainMenu, nullptr);
+            EXPECT_TRUE(gtk_widget_get_visible(guiMainMenu));
+            EXPECT_TRUE(gtk_widget_get_visible(guiStatusBar));
+            EXPECT_EQ(platformReadMenu(guiMainMenu).size(), 34u);
+        }
+    }
+}
+
+TEST_F(MainWindow, TheGermanCatalogueTranslatesTheMenus)
+{
+    setlocale(LC_ALL, "C.UTF-8");
+    bindtextdomain("vorna", VORNA_BUILD_DIR "/Langs");
+    bind_textdomain_codeset("vorna", "UTF-8");
+    platformSetCatalogueLanguage("de");
+    guiCreateMainWindow(GuiShowNormal);
+    std::vector<GuiMenuEntry> menu = platformReadMenu(guiMainMenu);
+    platformSetCatalogueLanguage("");
+    ASSERT_EQ(menu.size(), 34u);
+    EXPECT_EQ(menu[0].text, "Datei");
+    EXPECT_EQ(menu[2].text, "ELF-Datei öffnen");
+    EXPECT_EQ(menu[23].text, "Deutsch");
+    EXPECT_EQ(menu[31].text, "Hilfe");
+    std::string title = gtk_window_get_title(GTK_WINDOW(guiMainWindow));
+    EXPECT_EQ(title.rfind("VORNA v0.4 Erstellt am - ", 0), 0u) << title;
+    std::string shot = std::string(VORNA_BUILD_DIR) + "/gui-main-window-de.png";
+    settle();
+    EXPECT_TRUE(platformSaveScreenshot(guiMainWindow, shot.c_str()));
+}
+
+// File > Open ELF File through the real file chooser: the program boots and
+// its console output arrives; Esc brings the window back.
+struct ChooserScript {
+    std::string path;
+    bool set = false;
+    bool done = false;
+};
+
+gboolean driveChooser(gpointer data)
+{
+    ChooserScript *s = static_cast<ChooserScript *>(data);
+    GList *all = gtk_window_list_toplevels();
+    for (GList *w = all; w; w = w->next) {
+        if (!GTK_IS_FILE_CHOOSER_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data)))
+            continue;
+        GtkFileChooser *chooser = GTK_FILE_CHOOSER(w->data);
+        if (!s->set) {
+            gtk_file_chooser_set_filename(chooser, s->path.c_str());
+            s->set = true;
+        } else {
+            char *name = gtk_file_chooser_get_filename(chooser);
+            if (name && s->path == name) {
+                gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_ACCEPT);
+                s->done = true;
+            }
+            g_free(name);
+        }
+    }
+    g_list_free(all);
+    return s->done ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
+TEST_F(MainWindow, OpenElfFromTheFileMenuBootsTheProgram)
+{
+    platformSetChooserHook(nullptr, nullptr); // the real chooser this time
+    guiCreateMainWindow(GuiShowNormal);
+    setenv("VORNA_TEST_PAD_KEYS", "0:0,0:0,0:0,FF1B:1", 1);
+    pluginResetAll();
+    ChooserScript script;
+    script.path = guestProgram("ee", "gui_hello");
+    g_idle_add(driveChooser, &script);
+    pick(40001);
+    EXPECT_TRUE(script.done);
+    EXPECT_EQ(std::string(bootFilePath), script.path);
+    EXPECT_NE(console.find("hello from the guest\n"), std::string::npos) << console;
+    EXPECT_EQ(mainWindows(), 1);
+}
+
+} // namespace
