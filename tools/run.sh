@@ -10,20 +10,6 @@ cmake --build build -j"$(nproc)"
 store="${VORNA_REGISTRY_DIR:-${XDG_CONFIG_HOME:-$HOME/.config}/vorna}"
 if [ ! -e "$store/Software/Vorna.key" ]; then
   mkdir -p "$store/Software"
-  cat > "$store/Software/Vorna.key" <<'KEY'
-[Software\Vorna]
-"Bios"="HLE"
-"GS"="test_gs.so"
-"SPU2"="test_spu2.so"
-"CDVD"="test_cdvd.so"
-"PAD1"="test_pad.so"
-"PAD2"="test_pad_b.so"
-"PluginsDir"="tests\\plugins\\"
-"BiosDir"="Bios\\"
-"PsxOut"=dword:00000001
-"Cpu"=dword:00000001
-"varLog"=dword:00000000
-"Lang"="en"
-KEY
+  cp tools/starter-config.key "$store/Software/Vorna.key"
 fi
 cd build && exec ./vorna "$@"

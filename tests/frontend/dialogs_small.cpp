@@ -75,7 +75,6 @@ TEST_F(SmallDialogs, CpuOkStoresConsoleOutput)
     ASSERT_EQ(cfgLoad(), 0);
     EXPECT_EQ(config.PsxOut, 1);
     EXPECT_EQ(config.Cpu, 1);
-    conClose();
 
     GuiForm cancelled{};
     guiCpuBuild(&cancelled);

@@ -4,6 +4,9 @@
 #include <gtk/gtk.h>
 #include <libintl.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <clocale>
 #include <cstring>
 
@@ -212,10 +215,26 @@ TEST_F(MainWindow, OpenElfFromTheFileMenuBootsTheProgram)
     ChooserScript script;
     script.path = guestProgram("ee", "gui_hello");
     g_idle_add(driveChooser, &script);
+
+    // The console is the process's standard output: catch it in a file.
+    platformSetConsoleHook(nullptr, nullptr);
+    std::string out = makeTempDir("stdout") + "/stdout.txt";
+    fflush(stdout);
+    int saved = dup(1);
+    int file = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(file, 0);
+    dup2(file, 1);
+    close(file);
     pick(40001);
+    fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+
     EXPECT_TRUE(script.done);
     EXPECT_EQ(std::string(bootFilePath), script.path);
-    EXPECT_NE(console.find("hello from the guest\n"), std::string::npos) << console;
+    std::ifstream in(out);
+    std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(printed.find("hello from the guest\n"), std::string::npos) << printed;
     EXPECT_EQ(mainWindows(), 1);
 }
 

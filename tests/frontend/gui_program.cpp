@@ -1,0 +1,93 @@
+// The program itself, started as tools/run.sh starts it on a fresh machine
+// (the starting configuration, the build folder as working directory):
+// it comes up in its main window. Skipped without a display.
+#include <gtest/gtest.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "platform/gui.h"
+#include "support/paths.h"
+
+namespace {
+
+// The X window whose name starts with prefix, or 0.
+Window findWindow(Display *x, Window under, const char *prefix)
+{
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(x, under, &root, &parent, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; i++) {
+        char *name = nullptr;
+        if (XFetchName(x, children[i], &name) && name) {
+            if (!strncmp(name, prefix, strlen(prefix)))
+                found = children[i];
+            XFree(name);
+        }
+        if (!found)
+            found = findWindow(x, children[i], prefix);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+TEST(Program, StartsInItsMainWindowWithTheStartingConfiguration)
+{
+    if (!getenv("DISPLAY") || !platformGuiAvailable())
+        GTEST_SKIP() << "no display";
+    std::string store = makeTempDir("program-store");
+    ASSERT_EQ(system(("mkdir -p '" + store + "/Software' && cp '" VORNA_SOURCE_DIR "/tools/starter-config.key' '" + store +
+                      "/Software/Vorna.key'")
+                         .c_str()),
+              0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("VORNA_REGISTRY_DIR", store.c_str(), 1);
+        if (chdir(VORNA_BUILD_DIR) == 0)
+            execl(VORNA_BUILD_DIR "/vorna", "vorna", (char *)nullptr);
+        _exit(127);
+    }
+
+    Display *x = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    Window window = 0;
+    int status = 0;
+    bool ended = false;
+    // Wait for the window (or for the program to end, which is a failure).
+    for (int i = 0; i < 1200 && !window && !ended; i++) {
+        usleep(25000);
+        window = findWindow(x, DefaultRootWindow(x), "VORNA v0.4 Compile Date");
+        ended = waitpid(child, &status, WNOHANG) == child;
+    }
+    ASSERT_FALSE(ended) << "the program ended with " << status;
+    ASSERT_NE(window, 0u);
+    // Let it draw, then photograph it.
+    usleep(300000);
+    XWindowAttributes attributes;
+    ASSERT_TRUE(XGetWindowAttributes(x, window, &attributes));
+    EXPECT_EQ(attributes.map_state, IsViewable);
+    GdkWindow *foreign = gdk_x11_window_foreign_new_for_display(gdk_display_get_default(), window);
+    ASSERT_NE(foreign, nullptr);
+    GdkPixbuf *pixels = gdk_pixbuf_get_from_window(foreign, 0, 0, attributes.width, attributes.height);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_TRUE(gdk_pixbuf_save(pixels, VORNA_BUILD_DIR "/vorna-start.png", "png", nullptr, nullptr));
+    g_object_unref(pixels);
+    g_object_unref(foreign);
+
+    kill(child, SIGTERM);
+    waitpid(child, &status, 0);
+}
+
+} // namespace
