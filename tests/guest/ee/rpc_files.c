@@ -1,0 +1,99 @@
+/* Files through the fileio server: the host directory (read, create, write,
+ * seek, a name that tries to leave it), the plain read's fix-up record, and
+ * a file on the disc through a CD descriptor. */
+#include "rpc_sif.h"
+
+#define FILEIO 0x80000001
+
+static u32 reply[4] __attribute__((aligned(16)));
+static u32 request[4] __attribute__((aligned(16)));
+static char open_request[1024] __attribute__((aligned(16)));
+static u8 buffer[256] __attribute__((aligned(16)));
+static u32 fixup[12] __attribute__((aligned(16)));
+
+static s32 fio_open(const char *path, u32 mode)
+{
+    *(u32 *)open_request = mode;
+    u32 n = rpc_strcpy(open_request + 4, path);
+    rpc_call(FILEIO, 0, open_request, 4 + n + 1, reply, 16);
+    return (s32)reply[0];
+}
+
+static s32 fio_simple(u32 function, u32 w0, u32 w1, u32 w2, u32 size)
+{
+    request[0] = w0;
+    request[1] = w1;
+    request[2] = w2;
+    request[3] = (u32)fixup;
+    rpc_call(FILEIO, function, request, size, reply, 16);
+    return (s32)reply[0];
+}
+
+static s32 fio_close(s32 fd) { return fio_simple(1, (u32)fd, 0, 0, 4); }
+static s32 fio_read(s32 fd, void *to, u32 n) { return fio_simple(2, (u32)fd, (u32)to, n, 16); }
+static s32 fio_write(s32 fd, const void *from, u32 n) { return fio_simple(3, (u32)fd, (u32)from, n, 12); }
+static s32 fio_lseek(s32 fd, s32 offset, u32 whence) { return fio_simple(4, (u32)fd, (u32)offset, whence, 12); }
+
+static void clear(void)
+{
+    for (u32 i = 0; i < sizeof buffer; i++)
+        buffer[i] = 0;
+}
+
+int main(void)
+{
+    rpc_bind(FILEIO);
+
+    /* A host file in a folder, named with the console's separator. */
+    s32 fd = fio_open("host:data\\file.bin", 1);
+    line("open data", fd);
+    clear();
+    u8 *at = buffer + 8; /* 8 bytes before the next 16-byte boundary */
+    line("read", fio_read(fd, at, 100));
+    guest_puts("text ");
+    guest_puts((const char *)at);
+    guest_putc('\n');
+    line("head", (s32)fixup[0]);
+    line("tail", (s32)fixup[1]);
+    line("head address ok", fixup[2] == (u32)at);
+    line("tail address ok", fixup[3] == (u32)at + 88);
+    line("size", fio_lseek(fd, 0, 2));
+    line("back", fio_lseek(fd, 4, 0));
+    clear();
+    line("read again", fio_read(fd, buffer, 5));
+    guest_puts("text ");
+    guest_puts((const char *)buffer);
+    guest_putc('\n');
+    line("close", fio_close(fd));
+
+    /* Created, written and read back. */
+    s32 out = fio_open("host:out.txt", 0x602);
+    line("open out", out);
+    static const char words[] = "written by the guest";
+    line("write", fio_write(out, words, sizeof words - 1));
+    line("close out", fio_close(out));
+    out = fio_open("host:out.txt", 1);
+    clear();
+    line("read out", fio_read(out, buffer, 64));
+    guest_puts("text ");
+    guest_puts((const char *)buffer);
+    guest_putc('\n');
+    fio_close(out);
+
+    /* Names that would leave the host directory. */
+    line("escape", fio_open("host:../escape.txt", 0x602));
+    line("absolute", fio_open("host:C:\\escape.txt", 0x602));
+
+    /* The disc through the CD reader. */
+    s32 cd = fio_open("cdrom0:\\SYSTEM.CNF;1", 1);
+    line("cd descriptor", (cd & 0x40) != 0);
+    clear();
+    line("cd read", fio_read(cd, buffer, 200));
+    guest_puts("cd text ");
+    guest_puts((const char *)buffer);
+    line("cd size", fio_lseek(cd, 0, 2));
+    line("cd close", fio_close(cd));
+    line("cd missing", fio_open("cdrom0:\\NONE.BIN;1", 1));
+    guest_puts("done\n");
+    return 0;
+}
