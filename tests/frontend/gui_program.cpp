@@ -43,6 +43,43 @@ Window findWindow(Display *x, Window under, const char *prefix)
     return found;
 }
 
+// Starts the program in the build folder with its settings in store.
+pid_t startProgram(const std::string &store, bool display = true)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        setenv("VORNA_REGISTRY_DIR", store.c_str(), 1);
+        if (!display)
+            unsetenv("DISPLAY");
+        if (chdir(VORNA_BUILD_DIR) == 0)
+            execl(VORNA_BUILD_DIR "/vorna", "vorna", (char *)nullptr);
+        _exit(127);
+    }
+    return child;
+}
+
+// Waits for the program's window named prefix; 0 if the program ended
+// first (its status in *status) or the window never came.
+Window waitForWindow(pid_t child, const char *prefix, int *status)
+{
+    Display *x = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    for (int i = 0; i < 1200; i++) {
+        usleep(25000);
+        if (Window w = findWindow(x, DefaultRootWindow(x), prefix))
+            return w;
+        if (waitpid(child, status, WNOHANG) == child)
+            return 0;
+    }
+    return 0;
+}
+
+void stopProgram(pid_t child)
+{
+    int status;
+    kill(child, SIGTERM);
+    waitpid(child, &status, 0);
+}
+
 TEST(Program, StartsInItsMainWindowWithTheStartingConfiguration)
 {
     if (!getenv("DISPLAY") || !platformGuiAvailable())
@@ -52,27 +89,14 @@ TEST(Program, StartsInItsMainWindowWithTheStartingConfiguration)
                       "/Software/Vorna.key'")
                          .c_str()),
               0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        setenv("VORNA_REGISTRY_DIR", store.c_str(), 1);
-        if (chdir(VORNA_BUILD_DIR) == 0)
-            execl(VORNA_BUILD_DIR "/vorna", "vorna", (char *)nullptr);
-        _exit(127);
-    }
-
-    Display *x = gdk_x11_display_get_xdisplay(gdk_display_get_default());
-    Window window = 0;
+    pid_t child = startProgram(store);
+    ASSERT_GT(child, 0);
     int status = 0;
-    bool ended = false;
-    // Wait for the window (or for the program to end, which is a failure).
-    for (int i = 0; i < 1200 && !window && !ended; i++) {
-        usleep(25000);
-        window = findWindow(x, DefaultRootWindow(x), "VORNA v0.4 Compile Date");
-        ended = waitpid(child, &status, WNOHANG) == child;
-    }
-    ASSERT_FALSE(ended) << "the program ended with " << status;
-    ASSERT_NE(window, 0u);
+    Window window = waitForWindow(child, "VORNA v0.4 Compile Date", &status);
+    if (!window)
+        stopProgram(child);
+    ASSERT_NE(window, 0u) << "status " << status;
+    Display *x = gdk_x11_display_get_xdisplay(gdk_display_get_default());
     // Let it draw, then photograph it.
     usleep(300000);
     XWindowAttributes attributes;
@@ -86,8 +110,34 @@ TEST(Program, StartsInItsMainWindowWithTheStartingConfiguration)
     g_object_unref(pixels);
     g_object_unref(foreign);
 
-    kill(child, SIGTERM);
-    waitpid(child, &status, 0);
+    stopProgram(child);
+}
+
+// No settings: the program says it needs configuring (then offers the
+// configuration dialog); nothing is stored before its OK.
+TEST(Program, FirstRunAsksToBeConfigured)
+{
+    if (!getenv("DISPLAY") || !platformGuiAvailable())
+        GTEST_SKIP() << "no display";
+    std::string store = makeTempDir("program-empty");
+    pid_t child = startProgram(store);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    Window box = waitForWindow(child, "Vorna Msg", &status);
+    stopProgram(child);
+    EXPECT_NE(box, 0u) << "status " << status;
+    EXPECT_NE(access((store + "/Software/Vorna.key").c_str(), F_OK), 0);
+}
+
+TEST(Program, WithoutADisplayItEndsWithOne)
+{
+    std::string store = makeTempDir("program-nodisplay");
+    pid_t child = startProgram(store, false);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 } // namespace

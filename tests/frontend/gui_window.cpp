@@ -158,10 +158,14 @@ TEST_F(MainWindow, TheGermanCatalogueTranslatesTheMenus)
     setlocale(LC_ALL, "C.UTF-8");
     bindtextdomain("vorna", VORNA_BUILD_DIR "/Langs");
     bind_textdomain_codeset("vorna", "UTF-8");
-    platformSetCatalogueLanguage("de");
     guiCreateMainWindow(GuiShowNormal);
+    GtkWidget *english = guiMainWindow;
+    pick(50001); // Language > German
+    EXPECT_STREQ(config.Lang, "de");
+    EXPECT_NE(guiMainWindow, english);
+    EXPECT_EQ(mainWindows(), 1);
     std::vector<GuiMenuEntry> menu = platformReadMenu(guiMainMenu);
-    platformSetCatalogueLanguage("");
+    EXPECT_TRUE(menu[23].flags & GuiMenuChecked);
     ASSERT_EQ(menu.size(), 34u);
     EXPECT_EQ(menu[0].text, "Datei");
     EXPECT_EQ(menu[2].text, "ELF-Datei öffnen");
@@ -172,6 +176,8 @@ TEST_F(MainWindow, TheGermanCatalogueTranslatesTheMenus)
     std::string shot = std::string(VORNA_BUILD_DIR) + "/gui-main-window-de.png";
     settle();
     EXPECT_TRUE(platformSaveScreenshot(guiMainWindow, shot.c_str()));
+    platformSetCatalogueLanguage("");
+    snprintf(config.Lang, sizeof config.Lang, "en");
 }
 
 // File > Open ELF File through the real file chooser: the program boots and
