@@ -221,7 +221,7 @@ void fileioRead(const RpcCall &c)
 // The console descriptors print at most count bytes, up to a NUL.
 void printText(const u8 *text, u32 count)
 {
-    const void *nul = memchr(text, 0, count);
+    const void *nul = count ? memchr(text, 0, count) : nullptr;
     u32 n = nul ? (u32)((const u8 *)nul - text) : count;
     for (u32 done = 0; done < n;) {
         int chunk = n - done < 480 ? (int)(n - done) : 480;

@@ -86,7 +86,7 @@ int main(void)
 
     /* The disc through the CD reader. */
     s32 cd = fio_open("cdrom0:\\SYSTEM.CNF;1", 1);
-    line("cd descriptor", (cd & 0x40) != 0);
+    line("cd descriptor", cd >= 0 && (cd & 0x40) != 0);
     clear();
     line("cd read", fio_read(cd, buffer, 200));
     guest_puts("cd text ");
