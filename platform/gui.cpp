@@ -480,6 +480,7 @@ int guiFormRun(GuiForm *form, GtkWidget *owner)
         return -1;
     form->ended = 0;
     GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    trackPart(window);
     form->window = window;
     gtk_window_set_title(GTK_WINDOW(window), form->title.c_str());
     gtk_window_set_modal(GTK_WINDOW(window), TRUE);

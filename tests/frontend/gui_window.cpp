@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/ee_machine.h"
+#include "frontend/config_dialog.h"
 #include "frontend/languages.h"
 #include "frontend/main_window.h"
 #include "frontend/run_control.h"
@@ -151,6 +152,88 @@ TEST_F(MainWindow, AlwaysExactlyOneMainWindow)
             EXPECT_EQ(platformReadMenu(guiMainMenu).size(), 34u);
         }
     }
+}
+
+TEST_F(MainWindow, AFailedPluginOpenLeavesOneWindow)
+{
+    for (const char *drawsInOurs : {"1", "0"}) {
+        SCOPED_TRACE(drawsInOurs);
+        setenv("VORNA_TEST_GS_WINDOW_INFO", drawsInOurs, 1);
+        setenv("VORNA_TEST_FAIL", "PADopen", 1);
+        guiCreateMainWindow(GuiShowNormal);
+        pick(40004);
+        settle();
+        unsetenv("VORNA_TEST_FAIL");
+        EXPECT_EQ(messages, std::vector<std::string>{"Error Opening PAD1 Plugin"});
+        messages.clear();
+        EXPECT_EQ(mainWindows(), 1);
+        ASSERT_NE(guiMainMenu, nullptr);
+        EXPECT_TRUE(gtk_widget_get_visible(guiMainMenu));
+        EXPECT_TRUE(gtk_widget_get_visible(guiStatusBar));
+    }
+}
+
+// The widget under window whose control id is id.
+GtkWidget *findControl(GtkWidget *widget, int id)
+{
+    if (GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), "vorna-id")) == id && !GTK_IS_WINDOW(widget))
+        return widget;
+    if (!GTK_IS_CONTAINER(widget))
+        return nullptr;
+    GtkWidget *found = nullptr;
+    GList *children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList *c = children; c && !found; c = c->next)
+        found = findControl(GTK_WIDGET(c->data), id);
+    g_list_free(children);
+    return found;
+}
+
+struct DialogScript {
+    const char *title;
+    bool (*act)(GtkWidget *window); // true when done
+    bool done = false;
+};
+
+gboolean driveDialog(gpointer data)
+{
+    DialogScript *s = static_cast<DialogScript *>(data);
+    GList *all = gtk_window_list_toplevels();
+    for (GList *w = all; w && !s->done; w = w->next) {
+        const char *title = gtk_window_get_title(GTK_WINDOW(w->data));
+        if (title && !strcmp(title, s->title) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+            s->done = s->act(GTK_WIDGET(w->data));
+    }
+    g_list_free(all);
+    return s->done ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
+// The dialog as the user sees it: choices made in its widgets are what OK
+// stores.
+TEST_F(MainWindow, TheConfigurationDialogStoresWhatItsWidgetsShow)
+{
+    std::string dir = makeTempDir("dialog-plugins");
+    for (const char *name : {"test_gs.so", "test_gs_minimal.so", "test_pad.so", "test_spu2.so", "test_cdvd.so"})
+        ASSERT_EQ(symlink(testPlugin(name).c_str(), (dir + "/" + name).c_str()), 0);
+    snprintf(config.PluginsDir, sizeof config.PluginsDir, "%s/", dir.c_str());
+    setPlugins("test_gs.so", "test_pad.so", "test_pad.so", "test_spu2.so", "test_cdvd.so");
+    guiCreateMainWindow(GuiShowNormal);
+    DialogScript script{"Configuration", [](GtkWidget *window) {
+                            GtkWidget *gs = findControl(window, 1052);
+                            GtkWidget *ok = findControl(window, 1);
+                            static int shown;
+                            if (!gs || !ok || ++shown < 20) // let it draw first
+                                return false;
+                            EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(gs)), 0);
+                            gtk_combo_box_set_active(GTK_COMBO_BOX(gs), 1); // the minimal GS
+                            EXPECT_TRUE(platformSaveScreenshot(window, VORNA_BUILD_DIR "/gui-config-dialog.png"));
+                            gtk_button_clicked(GTK_BUTTON(ok));
+                            return true;
+                        }};
+    g_idle_add(driveDialog, &script);
+    EXPECT_EQ(guiConfigDialog(guiMainWindow), 1);
+    EXPECT_TRUE(script.done);
+    EXPECT_STREQ(config.GS, "test_gs_minimal.so");
+    EXPECT_EQ(needsReset, 1);
 }
 
 TEST_F(MainWindow, TheGermanCatalogueTranslatesTheMenus)
