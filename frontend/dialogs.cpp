@@ -157,9 +157,9 @@ void guiLoggingBuild(GuiForm *dialog)
             (varLog >> logBoxes[i].bit) & 1;
     }
     guiFormAdd(dialog, 1, GuiButton, ++row, _("OK"));
-    guiFormAdd(dialog, 2, GuiButton, row, _("Cancel"));
 }
 
+// Closing the window (2) leaves varLog alone.
 void guiLoggingDlgProc(GuiForm *dialog, int id)
 {
     if (id == 1) {

@@ -5,6 +5,7 @@
 #include "frontend/console.h"
 #include "frontend/gui.h"
 #include "frontend/plugins.h"
+#include "frontend/run_control.h"
 
 void guiPollPadKeys()
 {
@@ -34,7 +35,11 @@ void guiHandleKeyEvent(PluginKeyEvent *event)
     case PLUGIN_KEY_ESCAPE:
         pluginCloseAll();
         guiCreateMainWindow(GuiShowNormal);
-        guiEnterMessageLoop();
+        // A run unwinds to the loop that started it; outside a run (a
+        // debugger stepping) the caller's own loop goes on, so no loop
+        // is ever nested here.
+        if (guiRunning)
+            guiEnterMessageLoop();
         break;
     case PLUGIN_KEY_F8:
         if (gsPlugin.GSmakeSnapshot)

@@ -108,6 +108,18 @@ TEST_F(KeyEvents, EscapeEndsTheRunAndReturnsToTheCaller)
     unsetenv("VORNA_TEST_PAD_KEYS");
 }
 
+// Outside a run (say, a debugger stepping) Esc closes the plugins and
+// brings the window back, and the caller goes on.
+TEST_F(KeyEvents, EscapeOutsideARunReturns)
+{
+    ASSERT_EQ(pluginOpenAll(), 0);
+    takeLog();
+    PluginKeyEvent esc = {PLUGIN_KEY_ESCAPE, PLUGIN_KEY_PRESS};
+    guiHandleKeyEvent(&esc);
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"CDVD CDVDclose", "SPU2 SPU2close", "PAD PADclose", "PADB PADclose",
+                                                   "GS GSclose"}));
+}
+
 TEST_F(KeyEvents, CommandsByMenuId)
 {
     // Reset: plugins re-inited, the next run boots afresh.
