@@ -12,6 +12,7 @@
 #include "core/memory.h"
 #include "core/r5900/r5900.h"
 #include "core/r5900/tlb.h"
+#include "core/sif.h"
 #include "core/vif.h"
 #include "debug/symbols.h"
 #include "frontend/config.h"
@@ -56,6 +57,7 @@ void eeMachineReset()
     vu0Reset();
     vu1Reset();
     eeHwReset();
+    sifReset();
     eeCounterInit();
     hleInstall();
     iopCpuReset();

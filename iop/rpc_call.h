@@ -14,6 +14,8 @@ struct RpcCall {
     u32 sendSize;   // packet +36, as far as the view reaches
     u8 *receive;
     u32 receiveSize;
+    const u8 *packet = nullptr; // the command packet
+    u32 packetSize = 0;
 };
 
 // Send word k (0 when it lies past the send data).

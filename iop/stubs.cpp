@@ -145,3 +145,24 @@ int arcSeek(int, s32, int) { return -1; }                     // stand-in
 int arcRead(int, void *, s32) { return -1; }                  // stand-in
 int arcWrite(int, const void *, s32 count) { return count ? -1 : 0; } // stand-in
 int arcClose(int) { return 0; }                               // stand-in
+
+// IOP-side SIF servers and the servers of pads, memory cards and CDVD: not
+// built yet. No IOP code registers a server, so every id is unknown.
+#include "frontend/console.h"
+#include "iop/rpc_cdvd.h"
+#include "iop/rpc_fixed.h"
+void sifServerCall(u32 id, u32 function, const u8 *, u32, u8 *, u32)
+{
+    conPrintf("UNHANDLED SERVER %x call %x\n", id, function);
+} // stand-in
+void rpcPadServer(const RpcCall &) {}        // stand-in
+void rpcPadCommandServer(const RpcCall &) {} // stand-in
+void rpcMcdServer(const RpcCall &) {}        // stand-in
+void rpcCdvdInitServer(const RpcCall &) {}   // stand-in
+void rpcCdvdSCmdServer(const RpcCall &) {}   // stand-in
+void rpcCdvdNCmdServer(const RpcCall &) {}   // stand-in
+void rpcCdvdStubServer(const RpcCall &) {}   // stand-in
+void rpcCdvdSearchServer(const RpcCall &) {} // stand-in
+void rpcCdvdReadyServer(const RpcCall &) {}  // stand-in
+void rpcServer601(const RpcCall &) {}        // stand-in
+void rpcServer901(const RpcCall &) {}        // stand-in
