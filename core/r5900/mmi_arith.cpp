@@ -4,47 +4,6 @@
 
 namespace {
 
-// Each lane of rd from the same lanes of rs and rt. Both sources are copied
-// before rd is written, so rd may equal either.
-template <typename Op> inline void words(Op op)
-{
-    const u32 rd = MMI_RD;
-    if (!rd)
-        return;
-    const u128 s = eeRegs.gpr[MMI_RS], t = eeRegs.gpr[MMI_RT];
-    u128 d;
-#pragma GCC unroll 16
-    for (int i = 0; i < 4; i++)
-        d.UL[i] = op(s, t, i);
-    eeRegs.gpr[rd] = d;
-}
-
-template <typename Op> inline void halves(Op op)
-{
-    const u32 rd = MMI_RD;
-    if (!rd)
-        return;
-    const u128 s = eeRegs.gpr[MMI_RS], t = eeRegs.gpr[MMI_RT];
-    u128 d;
-#pragma GCC unroll 16
-    for (int i = 0; i < 8; i++)
-        d.US[i] = (u16)op(s, t, i);
-    eeRegs.gpr[rd] = d;
-}
-
-template <typename Op> inline void bytes(Op op)
-{
-    const u32 rd = MMI_RD;
-    if (!rd)
-        return;
-    const u128 s = eeRegs.gpr[MMI_RS], t = eeRegs.gpr[MMI_RT];
-    u128 d;
-#pragma GCC unroll 16
-    for (int i = 0; i < 16; i++)
-        d.UC[i] = (u8)op(s, t, i);
-    eeRegs.gpr[rd] = d;
-}
-
 // Lanes of s where s > t (signed words), else lanes of t.
 inline __m128i maxWords(__m128i s, __m128i t)
 {
@@ -59,14 +18,16 @@ inline __m128i minWords(__m128i s, __m128i t)
 
 } // namespace
 
-#define LANE_OP(kind, name, expr)                                                                            \
-    void eeInt##name()                                                                                      \
-    {                                                                                                        \
-        kind([](const u128 &s, const u128 &t, int i) {                                                       \
-            (void)s;                                                                                         \
-            (void)t;                                                                                         \
-            return expr;                                                                                     \
-        });                                                                                                  \
+// Each lane of rd (the u128 field UL, US or UC) from the same lanes of rs and rt.
+#define LANE_OP(field, name, expr)                                                                       \
+    void eeInt##name()                                                                                   \
+    {                                                                                                    \
+        mmiBuild([](u128 &d, const u128 &s, const u128 &t) {                                             \
+            (void)s;                                                                                     \
+            _Pragma("GCC unroll 16")                                                                     \
+            for (int i = 0; i < (int)(sizeof d.field / sizeof d.field[0]); i++)                          \
+                d.field[i] = expr;                                                                       \
+        });                                                                                              \
     }
 
 // Wrapping sums and differences.
@@ -76,21 +37,21 @@ MMI_VECTOR_OP(PADDH, _mm_add_epi16(s, t))
 MMI_VECTOR_OP(PSUBH, _mm_sub_epi16(s, t))
 MMI_VECTOR_OP(PADDB, _mm_add_epi8(s, t))
 MMI_VECTOR_OP(PSUBB, _mm_sub_epi8(s, t))
-LANE_OP(halves, PADSBH, i < 4 ? s.US[i] - t.US[i] : s.US[i] + t.US[i])
+LANE_OP(US, PADSBH, i < 4 ? s.US[i] - t.US[i] : s.US[i] + t.US[i])
 
 // Signed saturation: the exact result in a wider type, then clamped.
-LANE_OP(words, PADDSW, (u32)mmiClampS32((s64)s.SL[i] + t.SL[i]))
-LANE_OP(words, PSUBSW, (u32)mmiClampS32((s64)s.SL[i] - t.SL[i]))
+LANE_OP(UL, PADDSW, (u32)mmiClampS32((s64)s.SL[i] + t.SL[i]))
+LANE_OP(UL, PSUBSW, (u32)mmiClampS32((s64)s.SL[i] - t.SL[i]))
 MMI_VECTOR_OP(PADDSH, _mm_adds_epi16(s, t))
 MMI_VECTOR_OP(PSUBSH, _mm_subs_epi16(s, t))
 MMI_VECTOR_OP(PADDSB, _mm_adds_epi8(s, t))
 MMI_VECTOR_OP(PSUBSB, _mm_subs_epi8(s, t))
 
 // Unsigned saturation.
-LANE_OP(words, PADDUW, (u64)s.UL[i] + t.UL[i] > 0xFFFFFFFFu ? 0xFFFFFFFFu : s.UL[i] + t.UL[i])
+LANE_OP(UL, PADDUW, (u64)s.UL[i] + t.UL[i] > 0xFFFFFFFFu ? 0xFFFFFFFFu : s.UL[i] + t.UL[i])
 MMI_VECTOR_OP(PADDUH, _mm_adds_epu16(s, t))
 MMI_VECTOR_OP(PADDUB, _mm_adds_epu8(s, t))
-LANE_OP(words, PSUBUW, s.UL[i] > t.UL[i] ? s.UL[i] - t.UL[i] : 0u)
+LANE_OP(UL, PSUBUW, s.UL[i] > t.UL[i] ? s.UL[i] - t.UL[i] : 0u)
 MMI_VECTOR_OP(PSUBUH, _mm_subs_epu16(s, t))
 MMI_VECTOR_OP(PSUBUB, _mm_subs_epu8(s, t))
 
@@ -108,8 +69,8 @@ MMI_VECTOR_OP(PMINW, minWords(s, t))
 MMI_VECTOR_OP(PMINH, _mm_min_epi16(s, t))
 
 // Absolute value of rt; the most negative value has none and stays.
-LANE_OP(words, PABSW, t.SL[i] < 0 ? 0u - t.UL[i] : t.UL[i])
-LANE_OP(halves, PABSH, t.SS[i] < 0 ? 0 - t.US[i] : t.US[i])
+LANE_OP(UL, PABSW, t.SL[i] < 0 ? 0u - t.UL[i] : t.UL[i])
+LANE_OP(US, PABSH, t.SS[i] < 0 ? 0 - t.US[i] : t.US[i])
 
 MMI_VECTOR_OP(PAND, _mm_and_si128(s, t))
 MMI_VECTOR_OP(POR, _mm_or_si128(s, t))
@@ -141,14 +102,10 @@ SHIFT_OP(PSRAW, _mm_sra_epi32, 31)
 namespace {
 template <typename Op> inline void variableShift(Op op)
 {
-    const u32 rd = MMI_RD;
-    if (!rd)
-        return;
-    const u128 s = eeRegs.gpr[MMI_RS], t = eeRegs.gpr[MMI_RT];
-    u128 d;
-    d.UD[0] = mmiSext32(op(t, 0, s.UL[0] & 31));
-    d.UD[1] = mmiSext32(op(t, 2, s.UL[2] & 31));
-    eeRegs.gpr[rd] = d;
+    mmiBuild([op](u128 &d, const u128 &s, const u128 &t) {
+        d.UD[0] = mmiSext32(op(t, 0, s.UL[0] & 31));
+        d.UD[1] = mmiSext32(op(t, 2, s.UL[2] & 31));
+    });
 }
 } // namespace
 
@@ -174,19 +131,15 @@ void eeIntPLZCW()
 // from 256 on the result is 0. Every 64-bit shift is kept below 64.
 void eeIntQFSRV()
 {
-    const u32 rd = MMI_RD;
-    if (!rd)
-        return;
-    const u128 s = eeRegs.gpr[MMI_RS], t = eeRegs.gpr[MMI_RT];
-    const u64 w[4] = {t.UD[0], t.UD[1], s.UD[0], s.UD[1]};
-    const u32 sa = eeRegs.sa;
-    const u32 q = sa >= 256 ? 4 : sa / 64;
-    const u32 r = sa % 64;
-    u128 d;
-    for (u32 i = 0; i < 2; i++) {
-        const u64 lo = i + q < 4 ? w[i + q] : 0;
-        const u64 hi = i + q + 1 < 4 ? w[i + q + 1] : 0;
-        d.UD[i] = r ? (lo >> r) | (hi << (64 - r)) : lo;
-    }
-    eeRegs.gpr[rd] = d;
+    mmiBuild([](u128 &d, const u128 &s, const u128 &t) {
+        const u64 w[4] = {t.UD[0], t.UD[1], s.UD[0], s.UD[1]};
+        const u32 sa = eeRegs.sa;
+        const u32 q = sa >= 256 ? 4 : sa / 64;
+        const u32 r = sa % 64;
+        for (u32 i = 0; i < 2; i++) {
+            const u64 lo = i + q < 4 ? w[i + q] : 0;
+            const u64 hi = i + q + 1 < 4 ? w[i + q + 1] : 0;
+            d.UD[i] = r ? (lo >> r) | (hi << (64 - r)) : lo;
+        }
+    });
 }

@@ -49,6 +49,19 @@ template <typename Op> inline void mmiVector(Op op)
     _mm_store_si128((__m128i *)&eeRegs.gpr[rd], op(s, t));
 }
 
+// rd (when not r0) from a builder that reads copies of rs and rt, so rd may
+// equal either; for the forms that are no single SSE2 operation.
+template <typename Build> inline void mmiBuild(Build f)
+{
+    const u32 rd = MMI_RD;
+    if (!rd)
+        return;
+    const u128 s = eeRegs.gpr[MMI_RS], t = eeRegs.gpr[MMI_RT];
+    u128 d;
+    f(d, s, t);
+    eeRegs.gpr[rd] = d;
+}
+
 #define MMI_VECTOR_OP(name, expr)                                                                            \
     void eeInt##name()                                                                                      \
     {                                                                                                        \

@@ -5,18 +5,6 @@
 
 namespace {
 
-// rd (when not r0) from a builder that reads copies of rs and rt.
-template <typename Build> inline void build(Build f)
-{
-    const u32 rd = MMI_RD;
-    if (!rd)
-        return;
-    const u128 s = eeRegs.gpr[MMI_RS], t = eeRegs.gpr[MMI_RT];
-    u128 d;
-    f(d, s, t);
-    eeRegs.gpr[rd] = d;
-}
-
 // Halfwords a, b, c, d of each 64-bit half (as _MM_SHUFFLE lists them, highest first).
 #define HALVES(a, b, c, d) _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, _MM_SHUFFLE(a, b, c, d)), _MM_SHUFFLE(a, b, c, d))
 
@@ -42,7 +30,7 @@ MMI_VECTOR_OP(PEXCW, _mm_shuffle_epi32(t, _MM_SHUFFLE(3, 1, 2, 0)))
 // Even lanes of rt, then the even lanes of rs.
 void eeIntPPACW()
 {
-    build([](u128 &d, const u128 &s, const u128 &t) {
+    mmiBuild([](u128 &d, const u128 &s, const u128 &t) {
         d.UL[0] = t.UL[0];
         d.UL[1] = t.UL[2];
         d.UL[2] = s.UL[0];
@@ -51,7 +39,7 @@ void eeIntPPACW()
 }
 void eeIntPPACH()
 {
-    build([](u128 &d, const u128 &s, const u128 &t) {
+    mmiBuild([](u128 &d, const u128 &s, const u128 &t) {
 #pragma GCC unroll 16
         for (int i = 0; i < 4; i++) {
             d.US[i] = t.US[2 * i];
@@ -61,7 +49,7 @@ void eeIntPPACH()
 }
 void eeIntPPACB()
 {
-    build([](u128 &d, const u128 &s, const u128 &t) {
+    mmiBuild([](u128 &d, const u128 &s, const u128 &t) {
 #pragma GCC unroll 16
         for (int i = 0; i < 8; i++) {
             d.UC[i] = t.UC[2 * i];
@@ -72,7 +60,7 @@ void eeIntPPACB()
 
 void eeIntPINTH()
 {
-    build([](u128 &d, const u128 &s, const u128 &t) {
+    mmiBuild([](u128 &d, const u128 &s, const u128 &t) {
 #pragma GCC unroll 16
         for (int i = 0; i < 4; i++) {
             d.US[2 * i] = t.US[i];
@@ -82,7 +70,7 @@ void eeIntPINTH()
 }
 void eeIntPINTEH()
 {
-    build([](u128 &d, const u128 &s, const u128 &t) {
+    mmiBuild([](u128 &d, const u128 &s, const u128 &t) {
 #pragma GCC unroll 16
         for (int i = 0; i < 4; i++) {
             d.US[2 * i] = t.US[2 * i];
@@ -95,7 +83,7 @@ void eeIntPINTEH()
 // 1-5-5-5 pixels in the low halfword of each word, widened to 8-8-8-8 and back.
 void eeIntPEXT5()
 {
-    build([](u128 &d, const u128 &, const u128 &t) {
+    mmiBuild([](u128 &d, const u128 &, const u128 &t) {
         for (int i = 0; i < 4; i++) {
             const u32 v = t.UL[i];
             d.UL[i] = ((v & 0x1F) << 3) | (((v >> 5) & 0x1F) << 11) | (((v >> 10) & 0x1F) << 19) |
@@ -105,7 +93,7 @@ void eeIntPEXT5()
 }
 void eeIntPPAC5()
 {
-    build([](u128 &d, const u128 &, const u128 &t) {
+    mmiBuild([](u128 &d, const u128 &, const u128 &t) {
         for (int i = 0; i < 4; i++) {
             const u32 v = t.UL[i];
             d.UL[i] = ((v >> 3) & 0x1F) | (((v >> 11) & 0x1F) << 5) | (((v >> 19) & 0x1F) << 10) |
