@@ -98,40 +98,23 @@ template <u8 *&block, u32 mask> void memRead128(u32 a, u64 *out)
     out[1] = blockLoad<u64>(block, mask, a + 8);
 }
 
-template <typename T> void ramWrite(u32 a, u32 v)
+// Stores into RAM and IOP RAM also forget the code compiled from the words written.
+template <u8 *&block, u32 mask, void (*clearWord)(u32), typename T> void memWrite(u32 a, u32 v)
 {
-    blockStore<T>(eeMemRam, RAM_MASK, a, (T)v);
-    recClearWord(a);
+    blockStore<T>(block, mask, a, (T)v);
+    clearWord(a);
 }
-void ramWrite64(u32 a, u64 v)
+template <u8 *&block, u32 mask, void (*clearWord)(u32)> void memWrite64(u32 a, u64 v)
 {
-    blockStore<u64>(eeMemRam, RAM_MASK, a, v);
-    recClearWord(a);
-    recClearWord(a + 4);
+    blockStore<u64>(block, mask, a, v);
+    clearWord(a);
+    clearWord(a + 4);
 }
-void ramWrite128(u32 a, const u64 *in)
+template <u8 *&block, u32 mask, void (*clearWord)(u32)> void memWrite128(u32 a, const u64 *in)
 {
-    blockStore<u64>(eeMemRam, RAM_MASK, a, in[0]);
-    blockStore<u64>(eeMemRam, RAM_MASK, a + 8, in[1]);
-    for (u32 i = 0; i < 16; i += 4) recClearWord(a + i);
-}
-
-template <typename T> void iopRamWrite(u32 a, u32 v)
-{
-    blockStore<T>(iopMemRam, IOPRAM_MASK, a, (T)v);
-    iopClearWord(a);
-}
-void iopRamWrite64(u32 a, u64 v)
-{
-    blockStore<u64>(iopMemRam, IOPRAM_MASK, a, v);
-    iopClearWord(a);
-    iopClearWord(a + 4);
-}
-void iopRamWrite128(u32 a, const u64 *in)
-{
-    blockStore<u64>(iopMemRam, IOPRAM_MASK, a, in[0]);
-    blockStore<u64>(iopMemRam, IOPRAM_MASK, a + 8, in[1]);
-    for (u32 i = 0; i < 16; i += 4) iopClearWord(a + i);
+    blockStore<u64>(block, mask, a, in[0]);
+    blockStore<u64>(block, mask, a + 8, in[1]);
+    for (u32 i = 0; i < 16; i += 4) clearWord(a + i);
 }
 
 // Scratchpad: only 0x70000000-0x70003FFF exists in its page.
@@ -165,41 +148,33 @@ void scratchWrite128(u32 a, const u64 *in)
     blockStore<u64>(eeMemScratchpad, SCRATCH_MASK, a + 8, in[1]);
 }
 
+// Register ports take a 128-bit access as two 64-bit ones.
+template <u64 (*read64)(u32)> void portRead128(u32 a, u64 *out)
+{
+    out[0] = read64(a & HW_MASK);
+    out[1] = read64((a + 8) & HW_MASK);
+}
+template <void (*write64)(u32, u64)> void portWrite128(u32 a, const u64 *in)
+{
+    write64(a & HW_MASK, in[0]);
+    write64((a + 8) & HW_MASK, in[1]);
+}
+
 // EE hardware registers.
 u32 hwRead8(u32 a) { return eeHwRead8(a & HW_MASK); }
 u32 hwRead16(u32 a) { return eeHwRead16(a & HW_MASK); }
 u32 hwRead32(u32 a) { return eeHwRead32(a & HW_MASK); }
 u64 hwRead64(u32 a) { return eeHwRead64(a & HW_MASK); }
-void hwRead128(u32 a, u64 *out)
-{
-    out[0] = eeHwRead64(a & HW_MASK);
-    out[1] = eeHwRead64((a + 8) & HW_MASK);
-}
 void hwWrite8(u32 a, u32 v) { eeHwWrite8(a & HW_MASK, v); }
 void hwWrite16(u32 a, u32 v) { eeHwWrite16(a & HW_MASK, v); }
 void hwWrite32(u32 a, u32 v) { eeHwWrite32(a & HW_MASK, v); }
 void hwWrite64(u32 a, u64 v) { eeHwWrite64(a & HW_MASK, v); }
-void hwWrite128(u32 a, const u64 *in)
-{
-    eeHwWrite64(a & HW_MASK, in[0]);
-    eeHwWrite64((a + 8) & HW_MASK, in[1]);
-}
 
 // GS privileged registers.
 u32 gsRead32(u32 a) { return gsRegRead32(a & HW_MASK); }
 u64 gsRead64(u32 a) { return gsRegRead64(a & HW_MASK); }
-void gsRead128(u32 a, u64 *out)
-{
-    out[0] = gsRegRead64(a & HW_MASK);
-    out[1] = gsRegRead64((a + 8) & HW_MASK);
-}
 void gsWrite32(u32 a, u32 v) { gsRegWrite32(a & HW_MASK, v); }
 void gsWrite64(u32 a, u64 v) { gsRegWrite64(a & HW_MASK, v); }
-void gsWrite128(u32 a, const u64 *in)
-{
-    gsRegWrite64(a & HW_MASK, in[0]);
-    gsRegWrite64((a + 8) & HW_MASK, in[1]);
-}
 
 // IOP hardware registers: no 64- or 128-bit port.
 u32 iopHwR8(u32 a) { return iopHwRead8(a & HW_MASK); }
@@ -322,7 +297,9 @@ const RegionHandlers tlbHandlers = {tlbRead8, tlbRead16, tlbRead32, tlbRead64, t
 const RegionHandlers ramHandlers = {
     memRead<eeMemRam, RAM_MASK, u8>, memRead<eeMemRam, RAM_MASK, u16>, memRead<eeMemRam, RAM_MASK, u32>,
     memRead64<eeMemRam, RAM_MASK>, memRead128<eeMemRam, RAM_MASK>,
-    ramWrite<u8>, ramWrite<u16>, ramWrite<u32>, ramWrite64, ramWrite128};
+    memWrite<eeMemRam, RAM_MASK, recClearWord, u8>, memWrite<eeMemRam, RAM_MASK, recClearWord, u16>,
+    memWrite<eeMemRam, RAM_MASK, recClearWord, u32>, memWrite64<eeMemRam, RAM_MASK, recClearWord>,
+    memWrite128<eeMemRam, RAM_MASK, recClearWord>};
 
 // ROMs: reads only; writes stay with the TLB fall-back.
 const RegionHandlers biosHandlers = {
@@ -342,14 +319,16 @@ const RegionHandlers scratchHandlers = {scratchRead<u8>, scratchRead<u16>, scrat
 const RegionHandlers iopRamHandlers = {
     memRead<iopMemRam, IOPRAM_MASK, u8>, memRead<iopMemRam, IOPRAM_MASK, u16>, memRead<iopMemRam, IOPRAM_MASK, u32>,
     memRead64<iopMemRam, IOPRAM_MASK>, memRead128<iopMemRam, IOPRAM_MASK>,
-    iopRamWrite<u8>, iopRamWrite<u16>, iopRamWrite<u32>, iopRamWrite64, iopRamWrite128};
+    memWrite<iopMemRam, IOPRAM_MASK, iopClearWord, u8>, memWrite<iopMemRam, IOPRAM_MASK, iopClearWord, u16>,
+    memWrite<iopMemRam, IOPRAM_MASK, iopClearWord, u32>, memWrite64<iopMemRam, IOPRAM_MASK, iopClearWord>,
+    memWrite128<iopMemRam, IOPRAM_MASK, iopClearWord>};
 
-const RegionHandlers hwHandlers = {hwRead8, hwRead16, hwRead32, hwRead64, hwRead128,
-                                   hwWrite8, hwWrite16, hwWrite32, hwWrite64, hwWrite128};
+const RegionHandlers hwHandlers = {hwRead8,  hwRead16,  hwRead32,  hwRead64,  portRead128<eeHwRead64>,
+                                   hwWrite8, hwWrite16, hwWrite32, hwWrite64, portWrite128<eeHwWrite64>};
 
 // GS: no 8- or 16-bit port.
-const RegionHandlers gsHandlers = {tlbRead8, tlbRead16, gsRead32, gsRead64, gsRead128,
-                                   tlbWrite8, tlbWrite16, gsWrite32, gsWrite64, gsWrite128};
+const RegionHandlers gsHandlers = {tlbRead8,  tlbRead16,  gsRead32,  gsRead64,  portRead128<gsRegRead64>,
+                                   tlbWrite8, tlbWrite16, gsWrite32, gsWrite64, portWrite128<gsRegWrite64>};
 
 const RegionHandlers iopHwHandlers = {iopHwR8, iopHwR16, iopHwR32, iopHwR64, iopHwR128,
                                       iopHwW8, iopHwW16, iopHwW32, iopHwW64, iopHwW128};
