@@ -95,6 +95,21 @@ void walkChain(u32 head, u32 cause)
     }
 }
 
+// The tail of both chain entries: the list of cause or channel `index` (one
+// out of range, or a list with no handler, says so), then back to the caller.
+void callChain(const char *kind, u32 (*headOf)(u32), u32 count, u32 index)
+{
+    if (index >= count) {
+        conPrintf("# %s(%d) Handler does not exist.\n", kind, (s32)index);
+    } else {
+        const u32 head = headOf(index);
+        if ((s32)listCount(head) < 1)
+            conPrintf("# %s(%d) Handler does not exist.\n", kind, (s32)index);
+        walkChain(head, index);
+    }
+    eeRegs.pc = lo(RA);
+}
+
 u32 lowestBit(u32 bits)
 {
     for (u32 i = 0; i < 16; i++)
@@ -279,28 +294,10 @@ void hleIntcHandlerChain()
             *(u64 *)p = csr;
         hleWord(HLE_VSYNC_FLAG2) = 0;
     }
-    if (cause >= IntcCauses) {
-        conPrintf("# INTC(%d) Handler does not exist.\n", (s32)cause);
-    } else {
-        if ((s32)listCount(intcHead(cause)) < 1)
-            conPrintf("# INTC(%d) Handler does not exist.\n", (s32)cause);
-        walkChain(intcHead(cause), cause);
-    }
-    eeRegs.pc = lo(RA);
+    callChain("INTC", intcHead, IntcCauses, cause);
 }
 
-void hleDmacHandlerChain()
-{
-    u32 channel = lo(A0);
-    if (channel >= DmacChannels) {
-        conPrintf("# DMAC(%d) Handler does not exist.\n", (s32)channel);
-    } else {
-        if ((s32)listCount(dmacHead(channel)) < 1)
-            conPrintf("# DMAC(%d) Handler does not exist.\n", (s32)channel);
-        walkChain(dmacHead(channel), channel);
-    }
-    eeRegs.pc = lo(RA);
-}
+void hleDmacHandlerChain() { callChain("DMAC", dmacHead, DmacChannels, lo(A0)); }
 
 // Syscalls 16-23 and their interrupt-context twins.
 void AddIntcHandler()

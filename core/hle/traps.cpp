@@ -219,27 +219,29 @@ void hleSyscallEntry()
     eeIntERET();
 }
 
-// Exception frame at 0x80001100: GPR 2-25, GP, FP, HI, LO, SA.
+namespace {
+// The exception frame at 0x80001100, one layout for saving and restoring:
+// GPR 2-25, GP, FP, HI and LO as quadwords; the SA word follows at +448.
+template <typename Move> void exceptionFrameQuads(Move move)
+{
+    const u32 f = HLE_EXCEPTION_FRAME;
+    for (int r = 2; r <= 25; r++)
+        move(f + 16 * (r - 2), eeRegs.gpr[r]);
+    move(f + 384, eeRegs.gpr[28]);
+    move(f + 400, eeRegs.gpr[30]);
+    move(f + 416, eeRegs.hi);
+    move(f + 432, eeRegs.lo);
+}
+} // namespace
+
 void hleSaveExceptionContext()
 {
-    u32 f = HLE_EXCEPTION_FRAME;
-    for (int r = 2; r <= 25; r++)
-        storeQuad(f + 16 * (r - 2), eeRegs.gpr[r]);
-    storeQuad(f + 384, eeRegs.gpr[28]);
-    storeQuad(f + 400, eeRegs.gpr[30]);
-    storeQuad(f + 416, eeRegs.hi);
-    storeQuad(f + 432, eeRegs.lo);
-    hleWord(f + 448) = eeRegs.sa;
+    exceptionFrameQuads(storeQuad);
+    hleWord(HLE_EXCEPTION_FRAME + 448) = eeRegs.sa;
 }
 
 void hleRestoreExceptionContext()
 {
-    u32 f = HLE_EXCEPTION_FRAME;
-    for (int r = 2; r <= 25; r++)
-        loadQuad(f + 16 * (r - 2), eeRegs.gpr[r]);
-    loadQuad(f + 384, eeRegs.gpr[28]);
-    loadQuad(f + 400, eeRegs.gpr[30]);
-    loadQuad(f + 416, eeRegs.hi);
-    loadQuad(f + 432, eeRegs.lo);
-    eeRegs.sa = hleWord(f + 448);
+    exceptionFrameQuads(loadQuad);
+    eeRegs.sa = hleWord(HLE_EXCEPTION_FRAME + 448);
 }

@@ -260,6 +260,27 @@ TEST_F(HleKernel, AModeTwoHandlerReturningZeroEndsTheChain)
     EXPECT_NE(std::string::npos, console.find("# DMAC(6) Handler does not exist.\n"));
 }
 
+// Both chain entries name a cause or channel that is out of range or has no
+// handler, and still return to the caller.
+TEST_F(HleKernel, ChainEntriesNameAListWithNoHandler)
+{
+    const struct {
+        u32 chain, index;
+        const char *line;
+    } cases[] = {
+        {HLE_INTC_CHAIN, 3, "# INTC(3) Handler does not exist.\n"},
+        {HLE_INTC_CHAIN, 15, "# INTC(15) Handler does not exist.\n"},
+        {HLE_DMAC_CHAIN, 16, "# DMAC(16) Handler does not exist.\n"},
+    };
+    for (const auto &c : cases) {
+        console.clear();
+        eeRegs.gpr[A0].UD[0] = c.index;
+        EXPECT_EQ(0, hleCallGuest(c.chain)) << c.line;
+        EXPECT_EQ(c.line, console) << c.line;
+        EXPECT_TRUE(calls().empty()) << c.line;
+    }
+}
+
 TEST_F(HleKernel, HandlerListRefusals)
 {
     const u32 a = symbol("handler_a");
