@@ -285,35 +285,34 @@ static bool pluginAllHandles()
     return gsPlugin.handle && pad1Plugin.handle && pad2Plugin.handle && spu2Plugin.handle && cdvdPlugin.handle;
 }
 
+// A step of the start-up sequences: a non-zero result shows the step's
+// message and stops the sequence.
+static bool initFailed(s32 result, const char *format)
+{
+    if (result == 0)
+        return false;
+    guiMsgPrintf(format, result);
+    return true;
+}
+
+static bool openFailed(s32 result, const char *message)
+{
+    if (result == 0)
+        return false;
+    guiMsgPrintf("%s", message);
+    return true;
+}
+
 int pluginInitAll()
 {
     if (!pluginAllHandles())
         return -1;
-    s32 result = gsPlugin.GSinit();
-    if (result != 0) {
-        guiMsgPrintf(gettext("GSinit error: %d"), result);
+    if (initFailed(gsPlugin.GSinit(), gettext("GSinit error: %d")) ||
+        initFailed(pad1Plugin.PADinit(1), gettext("PAD1init error: %d")) ||
+        initFailed(pad2Plugin.PADinit(2), gettext("PAD2init error: %d")) ||
+        initFailed(spu2Plugin.SPU2init(), gettext("SPU2init error: %d")) ||
+        initFailed(cdvdPlugin.CDVDinit(), gettext("CDVDinit error: %d")))
         return -1;
-    }
-    result = pad1Plugin.PADinit(1);
-    if (result != 0) {
-        guiMsgPrintf(gettext("PAD1init error: %d"), result);
-        return -1;
-    }
-    result = pad2Plugin.PADinit(2);
-    if (result != 0) {
-        guiMsgPrintf(gettext("PAD2init error: %d"), result);
-        return -1;
-    }
-    result = spu2Plugin.SPU2init();
-    if (result != 0) {
-        guiMsgPrintf(gettext("SPU2init error: %d"), result);
-        return -1;
-    }
-    result = cdvdPlugin.CDVDinit();
-    if (result != 0) {
-        guiMsgPrintf(gettext("CDVDinit error: %d"), result);
-        return -1;
-    }
     return 0;
 }
 
@@ -332,27 +331,14 @@ int pluginOpenAll()
 {
     if (!pluginsLoaded)
         return -1;
-    if (cdvdPlugin.CDVDopen() != 0) {
-        guiMsgPrintf("%s", gettext("Error Opening CDVD Plugin"));
+    if (openFailed(cdvdPlugin.CDVDopen(), gettext("Error Opening CDVD Plugin")))
         return -1;
-    }
     gsPlugin.GSirqCallback(gsIrqHandler);
-    if (gsPlugin.GSopen(&gsWindowHandle, "VORNA") != 0) {
-        guiMsgPrintf("%s", gettext("Error Opening GS Plugin"));
+    if (openFailed(gsPlugin.GSopen(&gsWindowHandle, "VORNA"), gettext("Error Opening GS Plugin")) ||
+        openFailed(pad1Plugin.PADopen(&gsWindowHandle), gettext("Error Opening PAD1 Plugin")) ||
+        openFailed(pad2Plugin.PADopen(&gsWindowHandle), gettext("Error Opening PAD2 Plugin")) ||
+        openFailed(spu2Plugin.SPU2open(&gsWindowHandle), gettext("Error Opening SPU2 Plugin")))
         return -1;
-    }
-    if (pad1Plugin.PADopen(&gsWindowHandle) != 0) {
-        guiMsgPrintf("%s", gettext("Error Opening PAD1 Plugin"));
-        return -1;
-    }
-    if (pad2Plugin.PADopen(&gsWindowHandle) != 0) {
-        guiMsgPrintf("%s", gettext("Error Opening PAD2 Plugin"));
-        return -1;
-    }
-    if (spu2Plugin.SPU2open(&gsWindowHandle) != 0) {
-        guiMsgPrintf("%s", gettext("Error Opening SPU2 Plugin"));
-        return -1;
-    }
     return 0;
 }
 
