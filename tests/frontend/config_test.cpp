@@ -17,31 +17,10 @@
 #include "frontend/config.h"
 #include "platform/output.h"
 #include "platform/registry.h"
+#include "support/files.h"
 #include "support/paths.h"
 
 namespace {
-
-std::string readFile(const std::string &path)
-{
-    std::string data;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return "<missing>";
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        data.append(buf, n);
-    fclose(f);
-    return data;
-}
-
-void writeFile(const std::string &path, const std::string &data)
-{
-    FILE *f = fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f != nullptr) << path;
-    fwrite(data.data(), 1, data.size(), f);
-    fclose(f);
-}
 
 struct Box {
     std::string title, text;
