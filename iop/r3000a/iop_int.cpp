@@ -28,15 +28,25 @@ static inline void iopIntStep()
     iopIntTables.primary[code >> 26]();
 }
 
+// A branch in a delay slot runs its own delay slot in turn; a guest chain
+// of them nests only this deep on the host stack, after which an inner
+// branch jumps without its slot.
+static const u32 IOP_MAX_BRANCH_NESTING = 4;
+static u32 iopIntBranchNesting;
+
 void iopIntBranch(u32 target)
 {
-    iopIntInDelaySlot = 1;
     iopIntBranchDone = 1;
     iopIntBranchTarget = target;
-    iopIntStep();
+    if (iopIntBranchNesting < IOP_MAX_BRANCH_NESTING) {
+        iopIntInDelaySlot = 1;
+        iopIntBranchNesting++;
+        iopIntStep();
+        iopIntBranchNesting--;
+    }
     // A branch in the delay slot has run its own course; resume at ours.
     iopRegs.pc = target;
-    iopIntInDelaySlot = 0;
+    iopIntInDelaySlot = iopIntBranchNesting ? 1 : 0;
     iopBranchTest();
 }
 

@@ -194,6 +194,12 @@ TEST(IopInterpreter, RandomCodeStaysInsideTheEmulatedMemory)
     }
 }
 
+TEST(IopInterpreter, AChainOfBranchesInDelaySlotsDoesNotExhaustTheHostStack)
+{
+    IopGuestProgram p;
+    runProgram("iop_branch_chain", &p);
+}
+
 TEST(IopInterpreter, RunningIntoUnmappedMemoryEndsTheBlock)
 {
     iopGuestReset();
