@@ -1,0 +1,245 @@
+// SIF RPC through the kernel's DMA syscall, driven by the guest program
+// tests/guest/ee/sif_rpc.c on a machine booted with the built-in kernel.
+// Recording servers stand in the server table for two ids; the program's
+// globals and the recordings show what each call did.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/disc_boot.h"
+#include "core/ee_machine.h"
+#include "core/hle/hle.h"
+#include "core/hle/sif_rpc.h"
+#include "core/memory.h"
+#include "core/r5900/r5900.h"
+#include "frontend/config.h"
+#include "platform/output.h"
+#include "support/ee_guest.h"
+#include "support/paths.h"
+
+namespace {
+
+const u32 RecServer = 0x5EC00001, RecServer2 = 0x5EC00002;
+
+struct Recorded {
+    u32 server;   // from the packet view
+    u32 function;
+    bool hasSend;
+    std::vector<u8> send;
+    u32 receiveSize;
+    s32 sema1, sema3; // counts when the server ran
+};
+
+std::vector<Recorded> recorded;
+std::string console;
+
+void recordCall(const RpcCall &c)
+{
+    Recorded r{};
+    EXPECT_EQ(sizeof(SifRpcPacket), c.packetSize);
+    SifRpcPacket p;
+    memcpy(&p, c.packet, sizeof p);
+    r.server = p.serverId;
+    r.function = c.function;
+    r.hasSend = c.send != nullptr;
+    if (c.send)
+        r.send.assign(c.send, c.send + c.sendSize);
+    r.receiveSize = c.receiveSize;
+    r.sema1 = hleSemaphores[1].block[0];
+    r.sema3 = hleSemaphores[3].block[0];
+    for (u32 k = 0; k < 4; k++)
+        rpcReply(c, k, 0x600D0000 + k);
+    recorded.push_back(r);
+}
+
+class SifRpc : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        config.Cpu = 1;
+        config.PsxOut = 1;
+        snprintf(config.Bios, sizeof config.Bios, "HLE");
+        ASSERT_EQ(0, eeMachineInit());
+        memcpy(savedServers, sifRpcServers, sizeof savedServers);
+        ASSERT_EQ(0, sifRpcRegisterServer(RecServer, recordCall));
+        ASSERT_EQ(0, sifRpcRegisterServer(RecServer2, recordCall));
+        platformSetConsoleHook([](const char *t, size_t n, void *) { console.append(t, n); }, nullptr);
+        memset(hleSemaphores, 0, sizeof hleSemaphores);
+        sifRegister4 = sifRegister4Toggle = 0;
+        memcpy(ioprpVersion, "2000", 4);
+        eeMachineReset();
+        ExecuteBios();
+        std::string error;
+        ASSERT_TRUE(eeGuestLoad(guestProgram("ee", "sif_rpc"), &program, &error)) << error;
+        ran = eeGuestRun(program, 20000000);
+        platformSetConsoleHook(nullptr, nullptr);
+    }
+
+    static void TearDownTestSuite() { memcpy(sifRpcServers, savedServers, sizeof savedServers); }
+
+    void SetUp() override { ASSERT_TRUE(ran) << "sif_rpc did not reach its end; pc = " << std::hex << eeRegs.pc; }
+
+    static u32 word(const char *symbol, u32 index = 0)
+    {
+        u32 at = eeGuestSymbol(program, symbol);
+        EXPECT_NE(0u, at) << symbol;
+        return eeGuestRead32(at + 4 * index);
+    }
+
+    static const Recorded *callOf(u32 function)
+    {
+        for (const Recorded &r : recorded)
+            if (r.function == function)
+                return &r;
+        ADD_FAILURE() << "no call of function " << function;
+        return nullptr;
+    }
+
+    static inline SifRpcServerEntry savedServers[SIF_RPC_SERVER_SLOTS];
+    static inline EeGuestProgram program;
+    static inline bool ran;
+};
+
+TEST_F(SifRpc, BindThenCallReachesTheServerWithTheGuestsBytes)
+{
+    EXPECT_EQ(1u, word("bind_v0"));
+    EXPECT_EQ(RecServer, word("bound_server"));
+    EXPECT_EQ(1u, word("call_v0"));
+    const Recorded *r = callOf(7);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(RecServer, r->server);
+    std::vector<u8> sent(20);
+    memcpy(sent.data(), eeMemRam + eeGuestSymbol(program, "send_data"), 20);
+    EXPECT_EQ(std::vector<u8>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 0x80}), sent);
+    EXPECT_EQ(sent, r->send);
+    EXPECT_EQ(16u, r->receiveSize);
+    for (u32 k = 0; k < 4; k++)
+        EXPECT_EQ(0x600D0000 + k, word("receive", k));
+    // The call cleared bit 0 of the record word.
+    EXPECT_EQ(0xFFFFFFFEu, word("record_after"));
+}
+
+TEST_F(SifRpc, SemaphoresCountBeforeTheServerRuns)
+{
+    // Semaphore 3: once by the bind, once more by the call, before it ran.
+    const Recorded *first = callOf(7);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(2, first->sema3);
+    // Semaphore -1 counts semaphore 1; the bind of such a client counts none.
+    const Recorded *noSema = callOf(8);
+    ASSERT_TRUE(noSema);
+    EXPECT_EQ(first->sema1 + 1, noSema->sema1);
+    EXPECT_EQ(3, noSema->sema3);
+}
+
+TEST_F(SifRpc, EndFunctionRunsAfterTheServerOnlyWhenAsked)
+{
+    EXPECT_EQ(1u, word("end_calls"));
+    EXPECT_EQ(0x1234u, word("end_arg_seen"));
+    EXPECT_EQ(0x600D0000u, word("end_saw_reply"));
+}
+
+TEST_F(SifRpc, UnknownIdsGetTheFixedReply)
+{
+    EXPECT_EQ(1u, word("unknown_v0"));
+    EXPECT_NE(std::string::npos, console.find("UNHANDLED SERVER 777700 call 3\n")) << console;
+    struct {
+        const char *buffer;
+        std::vector<u32> words;
+    } cases[] = {
+        {"unknown_reply", {1, 1, 0xCCCCCCCC}},
+        {"short_reply", {1, 0xCCCCCCCC}}, // a 4-byte buffer gets no word 1
+        {"reply_905", {768, 1}},
+    };
+    for (auto &c : cases)
+        for (u32 k = 0; k < c.words.size(); k++)
+            EXPECT_EQ(c.words[k], word(c.buffer, k)) << c.buffer << " word " << k;
+}
+
+TEST_F(SifRpc, ViewsStopWhereTheGuestsMemoryDoes)
+{
+    // One descriptor: no send data at all.
+    EXPECT_EQ(1u, word("single_v0"));
+    const Recorded *single = callOf(9);
+    ASSERT_TRUE(single);
+    EXPECT_FALSE(single->hasSend);
+    EXPECT_TRUE(single->send.empty());
+    EXPECT_EQ(16u, single->receiveSize);
+    // Send data past the end of RAM is left out, with a console line.
+    const Recorded *outside = callOf(11);
+    ASSERT_TRUE(outside);
+    EXPECT_FALSE(outside->hasSend);
+    EXPECT_NE(std::string::npos, console.find("send data at 0x01FFFFF8 (64 bytes) is not mapped")) << console;
+    // So is a receive buffer: the fixed reply is not written there.
+    EXPECT_EQ(1u, word("outside_v0"));
+    EXPECT_EQ(0xCCCCCCCCu, word("end_of_ram_after"));
+}
+
+TEST_F(SifRpc, HostServersOfTheTableAnswer)
+{
+    EXPECT_NE(std::string::npos, console.find("sif says hello\n")) << console;
+    EXPECT_EQ((SifRpcServerFn)recordCall, sifRpcFindServer(RecServer));
+    EXPECT_EQ(nullptr, sifRpcFindServer(0x00777700));
+}
+
+TEST_F(SifRpc, DescriptorCountAndUnmappedPacket)
+{
+    EXPECT_EQ(0x5A5Au, word("zero_count_v0"));
+    EXPECT_EQ(0u, word("unmapped_v0"));
+    EXPECT_NE(std::string::npos, console.find("packet at 0x14000000")) << console;
+}
+
+TEST_F(SifRpc, IopResetPicksTheVersionOfADiscImage)
+{
+    EXPECT_EQ(1u, word("reset_v0"));
+    EXPECT_EQ(std::string("2430"), std::string(ioprpVersion, 4));
+}
+
+TEST_F(SifRpc, OtherSifSyscallsAnswerFixedValues)
+{
+    EXPECT_EQ(0x20000u, word("getreg", 0));
+    EXPECT_EQ(0x60000u, word("getreg", 1));
+    EXPECT_EQ(0x20000u, word("getreg", 2));
+    EXPECT_EQ(0u, word("getreg_zero"));
+    EXPECT_EQ(0x60000u, word("getreg_other"));
+    EXPECT_EQ(1u, word("setreg_flag"));
+    EXPECT_EQ(0xFFFFFFFFu, word("dmastat"));
+}
+
+TEST_F(SifRpc, RegistrationReplacesAndRemoves)
+{
+    const u32 id = 0x5EC0FFFF;
+    ASSERT_EQ(0, sifRpcRegisterServer(id, recordCall));
+    EXPECT_EQ((SifRpcServerFn)recordCall, sifRpcFindServer(id));
+    ASSERT_EQ(0, sifRpcRegisterServer(id, nullptr));
+    EXPECT_EQ(nullptr, sifRpcFindServer(id));
+    // A full table refuses a new id but still replaces a known one.
+    SifRpcServerEntry before[SIF_RPC_SERVER_SLOTS];
+    memcpy(before, sifRpcServers, sizeof before);
+    u32 next = 0x5EC10000;
+    while (sifRpcRegisterServer(next, recordCall) == 0)
+        next++;
+    EXPECT_EQ(nullptr, sifRpcFindServer(next));
+    EXPECT_EQ(0, sifRpcRegisterServer(RecServer, recordCall));
+    memcpy(sifRpcServers, before, sizeof before);
+}
+
+// Syscall 120 leaves SIF0's CHCR, read back after the chain start, below
+// the caller's stack pointer.
+TEST_F(SifRpc, SetDChainStoresTheChannelControlBelowSp)
+{
+    const u32 sp = 0x00180000, ra = 0x00100400;
+    eeRegs.gpr[29].UD[0] = sp;
+    eeRegs.gpr[31].UD[0] = ra;
+    eeMemPoke32(sp - 16, 0xDEADBEEF);
+    sceSifSetDChain_isceSifSetDChain();
+    EXPECT_EQ(ra, eeRegs.pc);
+    EXPECT_EQ(sp, eeRegs.gpr[29].UL[0]);
+    u32 chcr = 0;
+    ASSERT_TRUE(eeMemPeek32(sp - 16, &chcr));
+    EXPECT_EQ(0x84u, chcr); // the start ran and ended at once
+}
+
+} // namespace
