@@ -66,7 +66,7 @@ s32 listDirNext(const RpcCall &c)
 
 } // namespace
 
-void rpcCdFsCall(const RpcCall &c)
+void rpcCdFsServer(const RpcCall &c)
 {
     switch (c.function) {
     case 1: rpcReply(c, 0, (u32)findFile(c)); break;

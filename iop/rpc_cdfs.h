@@ -10,6 +10,6 @@ enum : u32 { RPC_CDFS_ID = 0x0B001337 };
 
 extern u32 rpcCdFsDiscChanged;
 
-void rpcCdFsCall(const RpcCall &call);
+void rpcCdFsServer(const RpcCall &call);
 
 #endif

@@ -282,7 +282,7 @@ void fileioLseek(const RpcCall &c)
 
 } // namespace
 
-void rpcFileioCall(const RpcCall &c)
+void rpcFileioServer(const RpcCall &c)
 {
     switch (c.function) {
     case FN_OPEN: fileioOpen(c); break;

@@ -16,6 +16,6 @@ enum : u32 {
 // EE address where completion records go (set by function 255).
 extern u32 rpcFileioCompletionArea;
 
-void rpcFileioCall(const RpcCall &call);
+void rpcFileioServer(const RpcCall &call);
 
 #endif

@@ -43,7 +43,7 @@ s32 heapLoad(const RpcCall &c)
 
 } // namespace
 
-void rpcHeapCall(const RpcCall &c)
+void rpcHeapServer(const RpcCall &c)
 {
     switch (c.function) {
     case 1: rpcReply(c, 0, iopHeapAllocate(rpcSendWord(c, 0))); break;

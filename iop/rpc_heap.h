@@ -7,6 +7,6 @@
 
 enum : u32 { RPC_HEAP_ID = 0x80000003 };
 
-void rpcHeapCall(const RpcCall &call);
+void rpcHeapServer(const RpcCall &call);
 
 #endif

@@ -40,7 +40,7 @@ void loadModule(const RpcCall &c)
 
 } // namespace
 
-void rpcLoadfileCall(const RpcCall &c)
+void rpcLoadfileServer(const RpcCall &c)
 {
     char text[HOST_FILE_NAME_MAX], more[HOST_FILE_NAME_MAX];
     switch (c.function) {

@@ -10,6 +10,6 @@ enum : u32 { RPC_LOADFILE_ID = 0x80000006 };
 // The archive's path on the disc, from the program's load of "QVDATA.IRX".
 extern char arcArchivePath[256];
 
-void rpcLoadfileCall(const RpcCall &call);
+void rpcLoadfileServer(const RpcCall &call);
 
 #endif

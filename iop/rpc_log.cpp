@@ -23,19 +23,19 @@ void printSendText(const RpcCall &c, bool newline)
 
 } // namespace
 
-void rpcLogCall(const RpcCall &c)
+void rpcLogServer(const RpcCall &c)
 {
     if (c.function == 1)
         printSendText(c, true);
 }
 
-void rpcTextLogCall(const RpcCall &c)
+void rpcTextLogServer(const RpcCall &c)
 {
     if (c.function == 2304)
         printSendText(c, false);
 }
 
-void rpcLogStubCall(const RpcCall &c)
+void rpcLogStubServer(const RpcCall &c)
 {
     switch (c.function) {
     case 1: printSendText(c, true); break;

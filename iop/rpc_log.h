@@ -10,8 +10,8 @@ enum : u32 {
     RPC_TEXT_LOG_ID = 0x0BADCA11,
 };
 
-void rpcLogCall(const RpcCall &call);
-void rpcLogStubCall(const RpcCall &call);
-void rpcTextLogCall(const RpcCall &call);
+void rpcLogServer(const RpcCall &call);
+void rpcLogStubServer(const RpcCall &call);
+void rpcTextLogServer(const RpcCall &call);
 
 #endif

@@ -25,13 +25,13 @@
 #include "iop/rpc_log.h"
 
 SifRpcServerEntry sifRpcServers[SIF_RPC_SERVER_SLOTS] = {
-    {RPC_LOG_ID, rpcLogCall},
-    {RPC_CDFS_ID, rpcCdFsCall},
-    {RPC_LOG_STUB_ID, rpcLogStubCall},
-    {RPC_TEXT_LOG_ID, rpcTextLogCall},
-    {RPC_FILEIO_ID, rpcFileioCall},
-    {RPC_HEAP_ID, rpcHeapCall},
-    {RPC_LOADFILE_ID, rpcLoadfileCall},
+    {RPC_LOG_ID, rpcLogServer},
+    {RPC_CDFS_ID, rpcCdFsServer},
+    {RPC_LOG_STUB_ID, rpcLogStubServer},
+    {RPC_TEXT_LOG_ID, rpcTextLogServer},
+    {RPC_FILEIO_ID, rpcFileioServer},
+    {RPC_HEAP_ID, rpcHeapServer},
+    {RPC_LOADFILE_ID, rpcLoadfileServer},
     {0x80000100, rpcPadServer},
     {0x8000010F, rpcPadCommandServer},
     {0x80000400, rpcMcdServer},

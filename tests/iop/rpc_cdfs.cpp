@@ -45,34 +45,34 @@ TEST_F(RpcCdFs, FileioReadsTheDiscThroughCdDescriptors)
 {
     Request open;
     open.word(1).text("cdrom0:\\DATA\\A.BIN;1");
-    s32 fd = (s32)call(rpcFileioCall, 0, open)[0];
+    s32 fd = (s32)call(rpcFileioServer, 0, open)[0];
     ASSERT_GE(fd, 0);
     EXPECT_EQ(FILEIO_CD_FD, (u32)fd & FILEIO_CD_FD);
     Request seek;
     seek.word(fd).word(2990).word(0);
-    EXPECT_EQ(2990, (s32)call(rpcFileioCall, 4, seek)[0]);
+    EXPECT_EQ(2990, (s32)call(rpcFileioServer, 4, seek)[0]);
     Request read;
     read.word(fd).word(0x00100000).word(64).word(0x00300000);
-    EXPECT_EQ(13, (s32)call(rpcFileioCall, 2, read)[0]);
+    EXPECT_EQ(13, (s32)call(rpcFileioServer, 2, read)[0]);
     EXPECT_EQ(0, memcmp(eeMemRam + 0x00100000, "aaaaaaaaaaend", 13));
     Request write;
     write.word(fd).word(0x00100000).word(4);
-    EXPECT_EQ(-1, (s32)call(rpcFileioCall, 3, write)[0]);
+    EXPECT_EQ(-1, (s32)call(rpcFileioServer, 3, write)[0]);
     Request close;
     close.word(fd);
-    EXPECT_EQ(0, (s32)call(rpcFileioCall, 1, close)[0]);
-    EXPECT_EQ(-1, (s32)call(rpcFileioCall, 1, close)[0]);
+    EXPECT_EQ(0, (s32)call(rpcFileioServer, 1, close)[0]);
+    EXPECT_EQ(-1, (s32)call(rpcFileioServer, 1, close)[0]);
 
     Request missing;
     missing.word(1).text("cdfs:NONE.BIN");
-    EXPECT_EQ(-1, (s32)call(rpcFileioCall, 0, missing)[0]);
+    EXPECT_EQ(-1, (s32)call(rpcFileioServer, 0, missing)[0]);
 }
 
 TEST_F(RpcCdFs, LookupAndListing)
 {
     Request find;
     find.text("\\DATA\\B.TXT").padTo(1024 + sizeof(CdFsTocEntry));
-    EXPECT_EQ(1u, call(rpcCdFsCall, 1, find)[0]);
+    EXPECT_EQ(1u, call(rpcCdFsServer, 1, find)[0]);
     EXPECT_STREQ("B.TXT;1", entryAt(find, 0).filename);
     EXPECT_EQ(1u, entryAt(find, 0).fileSize);
 
@@ -80,11 +80,11 @@ TEST_F(RpcCdFs, LookupAndListing)
     Request list;
     list.word(1).text("\\DATA").padTo(1024);
     list.text(".BIN");
-    EXPECT_EQ(3u, call(rpcCdFsCall, 2, list)[0]);
+    EXPECT_EQ(3u, call(rpcCdFsServer, 2, list)[0]);
 
     Request next;
     next.word(8).padTo(1024 + 8 * sizeof(CdFsTocEntry));
-    EXPECT_EQ(3u, call(rpcCdFsCall, 3, next)[0]);
+    EXPECT_EQ(3u, call(rpcCdFsServer, 3, next)[0]);
     std::set<std::string> names;
     for (u32 k = 0; k < 3; k++)
         names.insert(entryAt(next, k).filename);
@@ -96,17 +96,17 @@ TEST_F(RpcCdFs, ResultsStayInsideTheSendData)
     // A lookup without room for its entry is refused.
     Request find;
     find.text("\\SYSTEM.CNF").padTo(1024 + 100);
-    EXPECT_EQ(0xFFFFFFFFu, call(rpcCdFsCall, 1, find)[0]);
+    EXPECT_EQ(0xFFFFFFFFu, call(rpcCdFsServer, 1, find)[0]);
 
     // A listing asking for more entries than fit gets what fits.
     Request list;
     list.word(1).text("\\DATA").padTo(1024);
     list.text("");
-    EXPECT_EQ(4u, call(rpcCdFsCall, 2, list)[0]);
+    EXPECT_EQ(4u, call(rpcCdFsServer, 2, list)[0]);
     Request next;
     next.word(100).padTo(1024 + 2 * sizeof(CdFsTocEntry) + 100);
     std::vector<u8> copy = next.bytes;
-    EXPECT_EQ(2u, call(rpcCdFsCall, 3, next)[0]);
+    EXPECT_EQ(2u, call(rpcCdFsServer, 3, next)[0]);
     EXPECT_NE(std::string::npos, console.find("room for 2 of 100 entries"));
     EXPECT_EQ(0, memcmp(copy.data() + 1024 + 2 * sizeof(CdFsTocEntry),
                         next.bytes.data() + 1024 + 2 * sizeof(CdFsTocEntry), 100));
@@ -114,7 +114,7 @@ TEST_F(RpcCdFs, ResultsStayInsideTheSendData)
     // A path that fills the request without a NUL ends at the send data.
     Request unterminated;
     unterminated.bytes.assign(1024 + sizeof(CdFsTocEntry), 'A');
-    EXPECT_EQ(0xFFFFFFFFu, call(rpcCdFsCall, 1, unterminated)[0]);
+    EXPECT_EQ(0xFFFFFFFFu, call(rpcCdFsServer, 1, unterminated)[0]);
 }
 
 TEST_F(RpcCdFs, SmallFunctions)
@@ -136,7 +136,7 @@ TEST_F(RpcCdFs, SmallFunctions)
     for (const Step &s : steps) {
         Request r;
         r.word(s.word);
-        EXPECT_EQ(s.reply, call(rpcCdFsCall, s.function, r, 2)) << s.function << " " << s.word;
+        EXPECT_EQ(s.reply, call(rpcCdFsServer, s.function, r, 2)) << s.function << " " << s.word;
     }
 }
 

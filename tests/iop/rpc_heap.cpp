@@ -21,13 +21,13 @@ protected:
     {
         Request r;
         r.word(size);
-        return call(rpcHeapCall, 1, r)[0];
+        return call(rpcHeapServer, 1, r)[0];
     }
     s32 release(u32 address)
     {
         Request r;
         r.word(address);
-        return (s32)call(rpcHeapCall, 2, r)[0];
+        return (s32)call(rpcHeapServer, 2, r)[0];
     }
     static u32 entries()
     {
@@ -94,8 +94,8 @@ TEST_F(RpcHeap, RequestsThatCannotBeMet)
     EXPECT_EQ(0x1600u, allocate(0x200000 - 0x1600)); // the whole rest
     EXPECT_EQ(0u, allocate(1));
     Request r;
-    EXPECT_EQ(0xFFFFFFFFu, call(rpcHeapCall, 7, r)[0]);
-    EXPECT_EQ(0xCCCCCCCCu, call(rpcHeapCall, 4, r)[0]);
+    EXPECT_EQ(0xFFFFFFFFu, call(rpcHeapServer, 7, r)[0]);
+    EXPECT_EQ(0xCCCCCCCCu, call(rpcHeapServer, 4, r)[0]);
 }
 
 TEST_F(RpcHeap, EntryPagesAreAddedAndGivenBack)
@@ -150,7 +150,7 @@ TEST_F(RpcHeap, LoadOnlyChecksTheFile)
     for (const Case &c : cases) {
         Request r;
         r.word(0).text(c.path);
-        EXPECT_EQ(c.reply, (s32)call(rpcHeapCall, 3, r)[0]) << c.path;
+        EXPECT_EQ(c.reply, (s32)call(rpcHeapServer, 3, r)[0]) << c.path;
     }
     for (int slot = 0; slot < HOST_FILE_SLOTS; slot++)
         EXPECT_FALSE(hostFileIsOpen(slot));

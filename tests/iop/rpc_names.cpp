@@ -16,7 +16,7 @@ protected:
     {
         Request r;
         r.word(mode).text(path);
-        return (s32)call(rpcFileioCall, 0, r)[0];
+        return (s32)call(rpcFileioServer, 0, r)[0];
     }
 };
 
@@ -78,7 +78,7 @@ TEST_F(RpcNames, HostileNamesAreRefused)
         r.word(c.mode);
         r.bytes.insert(r.bytes.end(), c.path.begin(), c.path.end());
         r.bytes.push_back(0);
-        EXPECT_EQ(-1, (s32)call(rpcFileioCall, 0, r)[0]) << c.path.substr(0, 40);
+        EXPECT_EQ(-1, (s32)call(rpcFileioServer, 0, r)[0]) << c.path.substr(0, 40);
         EXPECT_EQ(workBefore, listDir(work)) << c.path.substr(0, 40);
         EXPECT_EQ(rootBefore, listDir(root)) << c.path.substr(0, 40);
         EXPECT_EQ(std::set<std::string>({".", ".."}), listDir(work + "/host")) << c.path.substr(0, 40);
@@ -98,7 +98,7 @@ TEST_F(RpcNames, TheOpenModeMapsToHostFlags)
     u32 ee = 0x00200000;
     memcpy(eeMemRam + ee, "XXXX", 4);
     w.word(fd).word(ee).word(4);
-    EXPECT_EQ(-1, (s32)call(rpcFileioCall, 3, w)[0]);
+    EXPECT_EQ(-1, (s32)call(rpcFileioServer, 3, w)[0]);
     EXPECT_EQ("keep", readHostFile("host/ro.txt"));
 
     // Create | truncate | write-only makes a 0644 file (under our umask).
@@ -115,10 +115,10 @@ TEST_F(RpcNames, TheOpenModeMapsToHostFlags)
     ASSERT_GE(app, 3);
     Request s;
     s.word(app).word(0).word(0);
-    call(rpcFileioCall, 4, s);
+    call(rpcFileioServer, 4, s);
     Request aw;
     aw.word(app).word(ee).word(4);
-    EXPECT_EQ(4, (s32)call(rpcFileioCall, 3, aw)[0]);
+    EXPECT_EQ(4, (s32)call(rpcFileioServer, 3, aw)[0]);
     EXPECT_EQ("keepXXXX", readHostFile("host/ro.txt"));
 
     // Non-blocking (0x10) and high bits answer -1 without opening.
@@ -151,14 +151,14 @@ TEST_F(RpcNames, DescriptorsAreSlotsOfOurOwnTable)
     // A closed slot is handed out again; closing it twice fails.
     Request c;
     c.word(5);
-    EXPECT_EQ(0, (s32)call(rpcFileioCall, 1, c)[0]);
-    EXPECT_EQ(-1, (s32)call(rpcFileioCall, 1, c)[0]);
+    EXPECT_EQ(0, (s32)call(rpcFileioServer, 1, c)[0]);
+    EXPECT_EQ(-1, (s32)call(rpcFileioServer, 1, c)[0]);
     EXPECT_EQ(5, open("host:f", 1));
     // Descriptors that are not ours.
     for (u32 bad : {0u, 1u, 2u, 0x80u, 0x83u}) {
         Request r;
         r.word(bad);
-        EXPECT_EQ(-1, (s32)call(rpcFileioCall, 1, r)[0]) << bad;
+        EXPECT_EQ(-1, (s32)call(rpcFileioServer, 1, r)[0]) << bad;
     }
     for (int fd : busy)
         ::close(fd);
