@@ -1,12 +1,8 @@
 # Integer ALU, shift and SA cases. Each case leaves one doubleword in
 # `results` (quadword cases two); the test holds the expected values.
-        .set    noreorder
-        .set    noat
-        .set    gp=64
-        .text
-        .globl  main
-        .ent    main
-main:
+#include "guest_asm.h"
+
+        ee_main_begin
         la      $s0, results
         la      $s1, constants
 
@@ -140,9 +136,7 @@ main:
         daddiu  $t2, $t4, 1
         sd      $t2, 264($s0)
 
-        jr      $ra
-        move    $v0, $zero
-        .end    main
+        ee_main_end
 
         .data
         .align  4

@@ -1,12 +1,8 @@
 # Jumps and branches: delay slots, likely forms, links, and a branch in a
 # delay slot. Each case leaves a word in `results`.
-        .set    noreorder
-        .set    noat
-        .set    gp=64
-        .text
-        .globl  main
-        .ent    main
-main:
+#include "guest_asm.h"
+
+        ee_main_begin
         move    $s7, $ra
         la      $s0, results
 
@@ -94,9 +90,7 @@ chain_end:
         sw      $v0, 48($s0)
 
         move    $ra, $s7
-        jr      $ra
-        move    $v0, $zero
-        .end    main
+        ee_main_end
 
         .ent    leaf
 leaf:   jr      $ra

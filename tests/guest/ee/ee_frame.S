@@ -1,21 +1,15 @@
 # Pieces for the interpreter-frame tests, which set pc to a label and run
 # one block. main only plants a jump at the exception vector.
-        .set    noreorder
-        .set    noat
-        .set    gp=64
-        .text
-        .globl  main
-        .ent    main
-main:
+#include "guest_asm.h"
+
+        ee_main_begin
         la      $t0, vector
         li      $t1, 0x80000180
         lw      $t2, 0($t0)
         sw      $t2, 0($t1)
         lw      $t2, 4($t0)
         sw      $t2, 4($t1)
-        jr      $ra
-        move    $v0, $zero
-        .end    main
+        ee_main_end
 
 vector: j       after_vector
         nop

@@ -1,13 +1,9 @@
 # Loads and stores: the left/right forms at every offset, sign and zero
 # extension, quadwords, the memory mirrors, read-only BIOS and the
 # scratchpad's bounds.
-        .set    noreorder
-        .set    noat
-        .set    gp=64
-        .text
-        .globl  main
-        .ent    main
-main:
+#include "guest_asm.h"
+
+        ee_main_begin
         la      $s0, src
         la      $s1, reg_init
         ld      $s2, 0($s1)             # 0xA7A6A5A4A3A2A1A0
@@ -131,9 +127,7 @@ main:
         lw      $zero, 12($s0)
         sd      $zero, 128($s3)
 
-        jr      $ra
-        move    $v0, $zero
-        .end    main
+        ee_main_end
 
         .data
         .align  4

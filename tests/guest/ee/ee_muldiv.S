@@ -1,12 +1,8 @@
 # Multiply and divide on both pipelines. Each case stores LO, HI (or LO1,
 # HI1) and sometimes rd into `results`; the test holds the expected values.
-        .set    noreorder
-        .set    noat
-        .set    gp=64
-        .text
-        .globl  main
-        .ent    main
-main:
+#include "guest_asm.h"
+
+        ee_main_begin
         la      $s0, results
         li      $s1, 0x5A5A
 
@@ -125,9 +121,7 @@ main:
         mfhi1   $t4
         sd      $t4, 208($s0)
 
-        jr      $ra
-        move    $v0, $zero
-        .end    main
+        ee_main_end
 
         .data
         .align  4

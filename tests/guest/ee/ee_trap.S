@@ -1,13 +1,9 @@
 # Traps and SYSCALL through a small exception handler copied to 0x80000180:
 # it counts the exception, keeps Cause and EPC, and returns past the
 # instruction. Each case stores the count of exceptions it raised.
-        .set    noreorder
-        .set    noat
-        .set    gp=64
-        .text
-        .globl  main
-        .ent    main
-main:
+#include "guest_asm.h"
+
+        ee_main_begin
         la      $t0, handler
         la      $t1, handler_end
         li      $t2, 0x80000180
@@ -54,9 +50,7 @@ trap_site:
         lw      $t9, 0($s1)
         sw      $t9, 60($s0)
 
-        jr      $ra
-        move    $v0, $zero
-        .end    main
+        ee_main_end
 
 # Runs at 0x80000180 with EXL set; ERET clears it.
 handler:

@@ -1,13 +1,9 @@
 # Encodings that name no instruction do nothing, as do BREAK, SYNC, CACHE,
 # PREF and an HLE word without a handler. Registers are stored before and
 # after; the test compares them.
-        .set    noreorder
-        .set    noat
-        .set    gp=64
-        .text
-        .globl  main
-        .ent    main
-main:
+#include "guest_asm.h"
+
+        ee_main_begin
         la      $s0, before
         la      $s1, after
         li      $t0, 0x1000
@@ -36,9 +32,7 @@ main:
         .irp    r, 8, 9, 10, 11, 16, 17, 29, 31
         sw      $\r, (\r * 4)($s1)
         .endr
-        jr      $ra
-        move    $v0, $zero
-        .end    main
+        ee_main_end
 
         .data
         .align  4
