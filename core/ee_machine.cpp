@@ -61,6 +61,12 @@ void eeMachineReset()
     eeCounterInit();
     hleInstall();
     iopCpuReset();
+    // Both cycle counters start again from their reset values: the catch-up
+    // starts from there too, or the first branch test would see the whole
+    // previous run as a debt of IOP time and stall for seconds.
+    eeIopSyncBalance = 0;
+    eeIopSyncLastEeCycle = eeRegs.cycle;
+    eeIopSyncLastIopCycle = iopRegs.cycle;
 }
 
 void eeMachineShutdown()

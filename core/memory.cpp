@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 #include "core/gs.h"
 #include "core/hw.h"
@@ -377,12 +378,12 @@ template <typename T> void freeTable(T *&table)
     table = nullptr;
 }
 
+// Only a regular file is an image: a folder opens fine with fopen on this
+// host, and an empty BIOS folder or name would then boot from zeroed memory.
 bool fileExists(const std::string &path)
 {
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Reads what fits of a file into an image; a longer file is cut at the end

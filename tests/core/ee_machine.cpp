@@ -158,6 +158,32 @@ TEST_F(EeMachine, IopCatchUpBalance)
     iopCpu = saved;
 }
 
+TEST_F(EeMachine, ResetStartsTheIopCatchUpAfresh)
+{
+    // A long run leaves the sync words far from the cycle counters' reset
+    // values; the first branch test after a reset must owe the IOP nothing.
+    eeIopSyncLastEeCycle = 0x90000000;
+    eeIopSyncLastIopCycle = 0x12345678;
+    eeIopSyncBalance = 5000;
+    eeMachineReset();
+    EXPECT_EQ(eeIopSyncBalance, 0);
+    EXPECT_EQ(eeIopSyncLastEeCycle, eeRegs.cycle);
+    EXPECT_EQ(eeIopSyncLastIopCycle, iopRegs.cycle);
+
+    IopCpuInterface standIn = *iopCpu;
+    standIn.executeBlock = iopStandInBlock;
+    IopCpuInterface *saved = iopCpu;
+    iopCpu = &standIn;
+    iopBlockCycles = 10;
+    iopBlocksRun = 0;
+    iopRegs.pc = 0x1000;
+    eeRegs.cycle += 80;
+    eeRegs.cp0[EE_CP0_STATUS] = 0;
+    eeBranchTest();
+    iopCpu = saved;
+    EXPECT_EQ(iopBlocksRun, 1u);
+}
+
 u32 blocksRun;
 void standInBlock()
 {

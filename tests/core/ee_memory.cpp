@@ -1,5 +1,7 @@
 // The EE memory map seen from the host: the TLB fall-back, the hardware
 // edges, recompiler invalidation, BIOS/ROM1 loading and the checked spans.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -171,6 +173,17 @@ TEST_F(EeMemory, BiosAndRom1Loading)
     EXPECT_EQ(config.HleBios, 1);
     EXPECT_NE(boxText.find("Unable to load bios: '" + dir + "/missing.bin', switching to HLE bios"), std::string::npos)
         << boxText;
+
+    // A folder (or an empty name, which names the folder itself) is no image.
+    for (const char *name : {"", "sub"}) {
+        mkdir((dir + "/sub").c_str(), 0755);
+        boxText.clear();
+        config.HleBios = 0;
+        std::strcpy(config.Bios, name);
+        eeMemReset();
+        EXPECT_EQ(config.HleBios, 1) << "'" << name << "'";
+        EXPECT_NE(boxText.find("switching to HLE bios"), std::string::npos) << "'" << name << "'";
+    }
 
     // A file longer than the image: only what fits is read.
     std::vector<u8> bios(EE_BIOS_SIZE + 64, 0x42);
