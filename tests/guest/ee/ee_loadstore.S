@@ -28,6 +28,13 @@
         .endr
         .endm
 
+        # The word at \address into misc + \offset.
+        .macro  peek address, offset
+        li      $t3, \address
+        lw      $t0, 0($t3)
+        sw      $t0, \offset($s3)
+        .endm
+
         load    lwl, 4, lwl_results
         load    lwr, 4, lwr_results
         load    ldl, 8, ldl_results
@@ -67,18 +74,10 @@
         li      $t2, 0x600DF00D
         li      $t3, 0x00180000
         sw      $t2, 0($t3)
-        li      $t3, 0x20180000
-        lw      $t0, 0($t3)
-        sw      $t0, 72($s3)
-        li      $t3, 0x30180000
-        lw      $t0, 0($t3)
-        sw      $t0, 76($s3)
-        li      $t3, 0x80180000
-        lw      $t0, 0($t3)
-        sw      $t0, 80($s3)
-        li      $t3, 0xA0180000
-        lw      $t0, 0($t3)
-        sw      $t0, 84($s3)
+        peek    0x20180000, 72
+        peek    0x30180000, 76
+        peek    0x80180000, 80
+        peek    0xA0180000, 84
 # 13-15: BIOS reads the same word in three segments; stores are dropped
         li      $t3, 0xBFC00000
         sw      $t2, 0($t3)
@@ -86,12 +85,8 @@
         sb      $t2, 0($t3)
         lw      $t0, 0($t3)
         sw      $t0, 88($s3)
-        li      $t3, 0x1FC00000
-        lw      $t0, 0($t3)
-        sw      $t0, 92($s3)
-        li      $t3, 0xBFC00000
-        lw      $t0, 0($t3)
-        sw      $t0, 96($s3)
+        peek    0x1FC00000, 92
+        peek    0xBFC00000, 96
 # 16-18: scratchpad: the last word works, 0x70004000 reads 0 and drops
 # writes (without reaching the start of the scratchpad)
         li      $t3, 0x70000000
@@ -117,12 +112,8 @@
 # 21-22: IOP RAM through its two windows
         li      $t3, 0xBC000010
         sw      $t2, 0($t3)
-        li      $t3, 0x1C000010
-        lw      $t0, 0($t3)
-        sw      $t0, 120($s3)
-        li      $t3, 0xBC200010
-        lw      $t0, 0($t3)
-        sw      $t0, 124($s3)
+        peek    0x1C000010, 120
+        peek    0xBC200010, 124
 # 23: a load into r0 changes nothing
         lw      $zero, 12($s0)
         sd      $zero, 128($s3)

@@ -2,6 +2,15 @@
 # HI1) and sometimes rd into `results`; the test holds the expected values.
 #include "guest_asm.h"
 
+# LO and HI (LO1 and HI1 when \pipe is 1) into results + \offset and the
+# doubleword after.
+        .macro  hilo offset, pipe=
+        mflo\pipe $t3
+        mfhi\pipe $t4
+        sd      $t3, \offset($s0)
+        sd      $t4, (\offset + 8)($s0)
+        .endm
+
         ee_main_begin
         la      $s0, results
         li      $s1, 0x5A5A
@@ -11,73 +20,49 @@
         li      $t1, 5
         move    $t2, $s1
         mult    $t0, $t1
-        mflo    $t3
-        mfhi    $t4
-        sd      $t3, 0($s0)
-        sd      $t4, 8($s0)
+        hilo    0
         mult    $t2, $t0, $t1
         sd      $t2, 16($s0)
 # 3-4: MULTU of two all-ones words
         li      $t0, -1
         multu   $t0, $t0
-        mflo    $t3
-        mfhi    $t4
-        sd      $t3, 24($s0)
-        sd      $t4, 32($s0)
+        hilo    24
 # 5-6: DIV by 0 leaves HI and LO
         li      $t5, 0x1234
         mtlo    $t5
         mthi    $s1
         li      $t0, 99
         div     $zero, $t0, $zero
-        mflo    $t3
-        mfhi    $t4
-        sd      $t3, 40($s0)
-        sd      $t4, 48($s0)
+        hilo    40
 # 7-8: DIV truncates, remainder takes the dividend's sign
         li      $t0, -7
         li      $t1, 2
         div     $zero, $t0, $t1
-        mflo    $t3
-        mfhi    $t4
-        sd      $t3, 56($s0)
-        sd      $t4, 64($s0)
+        hilo    56
 # 9-10: DIV of -2^31 by -1 must not fault
         li      $t0, 0x80000000
         li      $t1, -1
         div     $zero, $t0, $t1
-        mflo    $t3
-        mfhi    $t4
-        sd      $t3, 72($s0)
-        sd      $t4, 80($s0)
+        hilo    72
 # 11-12: DIVU sign-extends its results
         li      $t0, -1
         li      $t1, 1
         divu    $zero, $t0, $t1
-        mflo    $t3
-        mfhi    $t4
-        sd      $t3, 88($s0)
-        sd      $t4, 96($s0)
+        hilo    88
 # 13-15: MADD carries from LO into HI; rd = LO
         li      $t5, -1
         mtlo    $t5
         mthi    $zero
         li      $t0, 1
         madd    $t2, $t0, $t0
-        mflo    $t3
-        mfhi    $t4
-        sd      $t3, 104($s0)
-        sd      $t4, 112($s0)
+        hilo    104
         sd      $t2, 120($s0)
 # 16-17: MADDU with a large unsigned product
         mtlo    $zero
         mthi    $zero
         li      $t0, -1
         maddu   $t0, $t0
-        mflo    $t3
-        mfhi    $t4
-        sd      $t3, 128($s0)
-        sd      $t4, 136($s0)
+        hilo    128
 # 18-21: MULT1 writes LO1/HI1 and leaves LO/HI
         li      $t5, 77
         mtlo    $t5
@@ -85,10 +70,7 @@
         li      $t0, 0x10000
         li      $t1, 0x30000
         mult1   $t2, $t0, $t1
-        mflo1   $t3
-        mfhi1   $t4
-        sd      $t3, 144($s0)
-        sd      $t4, 152($s0)
+        hilo    144, 1
         mflo    $t3
         sd      $t3, 160($s0)
         sd      $t2, 168($s0)
@@ -109,10 +91,7 @@
         mthi1   $zero
         li      $t0, 2
         madd1   $t0, $t0
-        mflo1   $t3
-        mfhi1   $t4
-        sd      $t3, 192($s0)
-        sd      $t4, 200($s0)
+        hilo    192, 1
 # 26: MULTU1 and MADDU1
         li      $t0, 0x80000000
         li      $t1, 2
