@@ -1,0 +1,101 @@
+// Guest programs calling the host-side RPC servers through real SIF RPC
+// packets and the kernel's DMA syscall, run by the headless runner in a
+// working directory of their own with a "host/" folder and a disc image.
+#include <sys/wait.h>
+
+#include "cdfs_disc.h"
+#include "rpc_fixture.h"
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+};
+
+class RpcGuest : public rpctest::RpcTest {
+protected:
+    void SetUp() override
+    {
+        RpcTest::SetUp();
+        mkdir("host/data", 0755);
+        for (int i = 0; i < 120; i++)
+            fileText += (char)('A' + i % 26);
+        writeHostFile("host/data/file.bin", fileText);
+        iso = testdisc::buildImageFile({{"SYSTEM.CNF", "BOOT2 = cdrom0:\\MAIN.ELF;1\n"}}, false);
+    }
+
+    RunResult run(const char *program)
+    {
+        RunResult r;
+        std::string command = "cd '" + work + "' && VORNA_TEST_CDVD_ISO='" + iso + "' " + VORNA_BUILD_DIR +
+                              "/tests/runner/vorna-run " + guestProgram("ee", program) + " 2>&1";
+        FILE *p = popen(command.c_str(), "r");
+        if (!p)
+            return r;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            r.out.append(buf, n);
+        int w = pclose(p);
+        r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
+        return r;
+    }
+
+    // Each expected line appears, in this order.
+    static void expectLines(const std::string &out, const std::vector<std::string> &lines)
+    {
+        size_t at = 0;
+        for (const std::string &line : lines) {
+            size_t found = out.find(line + "\n", at);
+            ASSERT_NE(std::string::npos, found) << "missing \"" << line << "\" in:\n" << out;
+            at = found + line.size();
+        }
+    }
+
+    std::string fileText, iso;
+};
+
+TEST_F(RpcGuest, FilesOnTheHostAndTheDisc)
+{
+    RunResult r = run("rpc_files");
+    EXPECT_EQ(0, r.status) << r.out;
+    expectLines(r.out, {
+        "open data 3", "read 100", "text " + fileText.substr(0, 100),
+        "head 8", "tail 12", "head address ok 1", "tail address ok 1",
+        "size 120", "back 4", "read again 5", "text EFGHI", "close 0",
+        "open out 3", "write 20", "close out 0", "read out 20", "text written by the guest",
+        "escape -1", "absolute -1",
+        "cd descriptor 1", "cd read 27", "cd text BOOT2 = cdrom0:\\MAIN.ELF;1", "cd size 27", "cd close 0",
+        "cd missing -1", "done",
+    });
+    EXPECT_EQ("written by the guest", readHostFile(work + "/host/out.txt"));
+    EXPECT_EQ(std::set<std::string>({".", "..", "host"}), listDir(work));
+    EXPECT_EQ(std::set<std::string>({".", "..", "data", "out.txt"}), listDir(work + "/host"));
+}
+
+TEST_F(RpcGuest, HeapAllocateFreeAndAgain)
+{
+    RunResult r = run("rpc_heap");
+    EXPECT_EQ(0, r.status) << r.out;
+    expectLines(r.out, {"allocate 100 00001600", "allocate 300 00001700", "free 0", "allocate 200 00001600",
+                        "free again -1", "done"});
+}
+
+TEST_F(RpcGuest, LogServers)
+{
+    RunResult r = run("rpc_log");
+    EXPECT_EQ(0, r.status) << r.out;
+    expectLines(r.out, {"log server line", "text log without newline|", "stub log line", "stub 2 00000001",
+                        "stub 9 00000000", "stub 17 ffffffff", "done"});
+}
+
+TEST_F(RpcGuest, PrintfReachesTheConsole)
+{
+    RunResult r = run("rpc_printf");
+    EXPECT_EQ(0, r.status) << r.out;
+    // Each write to descriptor 1 prints its text and a newline.
+    expectLines(r.out, {"hello from printf: -42 text 0xbeef !", "printf returned 36"});
+}
+
+} // namespace
