@@ -12,6 +12,7 @@
 #include "frontend/config.h"
 #include "frontend/plugins.h"
 #include "iop/iop_cpu.h"
+#include "files.h"
 #include "paths.h"
 #include <gtest/gtest.h>
 #include "platform/output.h"
@@ -62,13 +63,6 @@ bool fail(std::string *error, const std::string &why)
     return false;
 }
 
-template <typename T> bool readAt(const std::vector<u8> &file, u32 offset, T *out)
-{
-    if (offset > file.size() || file.size() - offset < sizeof(T)) return false;
-    std::memcpy(out, file.data() + offset, sizeof(T));
-    return true;
-}
-
 } // namespace
 
 bool eeGuestReset()
@@ -96,13 +90,8 @@ bool eeGuestReset()
 
 bool eeGuestLoad(const std::string &path, EeGuestProgram *program, std::string *error, u32 sp)
 {
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f) return fail(error, "cannot open " + path);
     std::vector<u8> file;
-    u8 buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) file.insert(file.end(), buf, buf + n);
-    std::fclose(f);
+    if (!readFileBytes(path, &file)) return fail(error, "cannot open " + path);
 
     Elf32Header h;
     if (!readAt(file, 0, &h) || std::memcmp(h.ident, "\x7F" "ELF", 4) != 0 || h.ident[4] != 1 || h.ident[5] != 1 ||

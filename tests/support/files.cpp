@@ -25,3 +25,16 @@ void writeFile(const std::string &path, const std::string &data)
     fwrite(data.data(), 1, data.size(), f);
     fclose(f);
 }
+
+bool readFileBytes(const std::string &path, std::vector<u8> *data)
+{
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    u8 buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        data->insert(data->end(), buf, buf + n);
+    fclose(f);
+    return true;
+}

@@ -11,6 +11,7 @@
 #include "frontend/config.h"
 #include "iop/iop_cpu.h"
 #include "iop/iop_memory.h"
+#include "support/files.h"
 #include "support/paths.h"
 
 void iopGuestReset()
@@ -22,28 +23,6 @@ void iopGuestReset()
     }
     config.HleBios = 0;
     iopCpuReset();
-}
-
-static bool readFile(const std::string &path, std::vector<u8> *data)
-{
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    u8 buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        data->insert(data->end(), buf, buf + n);
-    fclose(f);
-    return true;
-}
-
-template <typename T>
-static bool readAt(const std::vector<u8> &elf, size_t offset, T *out)
-{
-    if (offset > elf.size() || elf.size() - offset < sizeof(T))
-        return false;
-    memcpy(out, elf.data() + offset, sizeof(T));
-    return true;
 }
 
 static bool loadSymbols(const std::vector<u8> &elf, const Elf32_Ehdr &eh, IopGuestProgram *program)
@@ -75,7 +54,7 @@ bool iopGuestLoad(const char *name, IopGuestProgram *program)
     std::vector<u8> elf;
     std::string path = guestProgram("iop", name);
     Elf32_Ehdr eh;
-    if (!readFile(path, &elf) || !readAt(elf, 0, &eh) || memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0) {
+    if (!readFileBytes(path, &elf) || !readAt(elf, 0, &eh) || memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0) {
         program->error = "cannot read ELF " + path;
         return false;
     }
