@@ -190,23 +190,14 @@ void fileioRead(const RpcCall &c)
     if (result == 0)
         return;
 
+    if (!completion) {
+        rpcWriteFixupRecord(rpcSendWord(c, 3), buffer, result);
+        return;
+    }
     u32 head, tail;
     fixupLengths(buffer, result, &head, &tail);
     u32 got = result > 0 ? (u32)result : 0;
     u32 tailAddress = buffer + got - tail;
-    if (!completion) {
-        u8 record[48] = {};
-        u32 words[4] = {head, tail, buffer, tailAddress};
-        memcpy(record, words, sizeof words);
-        if (to) {
-            memcpy(record + 16, to, head);
-            memcpy(record + 32, to + got - tail, tail);
-        }
-        u32 at = rpcSendWord(c, 3);
-        if (!eeMemCopyTo(at, record, sizeof record))
-            conPrintf("[RPC:fileio] read: fix-up record address %08X is not in EE memory\n", at);
-        return;
-    }
     u8 record[164] = {};
     u32 words[9] = {rpcSendWord(c, 0), FN_READ, rpcSendWord(c, 1), rpcSendWord(c, 2), (u32)result,
                     head, tail, buffer, tailAddress};
@@ -281,6 +272,24 @@ void fileioLseek(const RpcCall &c)
 }
 
 } // namespace
+
+bool rpcWriteFixupRecord(u32 address, u32 buffer, s32 count)
+{
+    u32 head, tail;
+    fixupLengths(buffer, count, &head, &tail);
+    u32 tailAddress = buffer + (count > 0 ? (u32)count : 0) - tail;
+    u8 record[48] = {};
+    u32 words[4] = {head, tail, buffer, tailAddress};
+    memcpy(record, words, sizeof words);
+    if (head)
+        eeMemCopyFrom(record + 16, buffer, head);
+    if (tail)
+        eeMemCopyFrom(record + 32, tailAddress, tail);
+    if (eeMemCopyTo(address, record, sizeof record))
+        return true;
+    conPrintf("[RPC] fix-up record address %08X is not in EE memory\n", address);
+    return false;
+}
 
 void rpcFileioServer(const RpcCall &c)
 {

@@ -18,4 +18,11 @@ extern u32 rpcFileioCompletionArea;
 
 void rpcFileioServer(const RpcCall &call);
 
+// The 48-byte fix-up record of a read of count bytes into buffer: head and
+// tail lengths, their addresses and their bytes, for the caller to patch
+// the parts of its buffer outside whole 16-byte blocks. A read shorter than
+// the head gap is all head; a failed read (count < 0) has neither. False
+// when the record's address is not in EE memory.
+bool rpcWriteFixupRecord(u32 address, u32 buffer, s32 count);
+
 #endif

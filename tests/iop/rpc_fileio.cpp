@@ -122,7 +122,7 @@ TEST_F(RpcFileio, ReadSpansOutsideEeMemoryAreRefused)
     Request r;
     r.word(fd).word(0x00100000).word(16).word(0x1FFFFFF0);
     EXPECT_EQ(16, (s32)call(rpcFileioServer, 2, r)[0]);
-    EXPECT_NE(std::string::npos, console.find("fix-up record address 1FFFFFF0 is not in EE memory"));
+    EXPECT_NE(std::string::npos, console.find("[RPC] fix-up record address 1FFFFFF0 is not in EE memory"));
     // fd -1 ends the call without a reply.
     Request none;
     none.word(0xFFFFFFFF).word(0x00100000).word(16).word(0x00300000);
