@@ -12,13 +12,7 @@
 
 namespace {
 
-struct Expect {
-    u32 slot;
-    u32 value;
-    const char *what;
-};
-
-const Expect cop0Cases[] = {
+const EeGuestWord cop0Cases[] = {
     {0, 0xAAAA0001, "index 47: even page stored through the mapping"},
     {1, 0xAAAA0002, "index 47: odd page uses EntryLo1"},
     {2, 0xAAAA0001, "index 47: load through the mapping"},
@@ -50,8 +44,7 @@ TEST(Cop0, GuestProgram)
     ASSERT_TRUE(eeGuestRunProgram("r5900_cop0", &p));
     const u32 base = eeGuestSymbol(p, "cop0_results");
     ASSERT_NE(0u, base);
-    for (const Expect &e : cop0Cases)
-        EXPECT_EQ(e.value, eeGuestRead32(base + e.slot * 4)) << std::hex << "slot " << e.slot << ": " << e.what;
+    eeGuestExpectWords(base, cop0Cases);
     const u32 afterDi = eeGuestRead32(base + 22 * 4), afterEi = eeGuestRead32(base + 23 * 4);
     EXPECT_EQ(0u, afterDi & 0x10000) << "DI clears EIE";
     EXPECT_EQ(afterDi | 0x10000, afterEi) << "EI sets EIE and nothing else";

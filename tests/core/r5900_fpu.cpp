@@ -13,13 +13,7 @@ namespace {
 
 const u32 KEEP = 0x12345678; // the program's "fd unchanged" marker
 
-struct Expect {
-    u32 slot;
-    u32 value;
-    const char *what;
-};
-
-const Expect fpuCases[] = {
+const EeGuestWord fpuCases[] = {
     {0, KEEP, "DIV.S by -0 leaves fd"},
     {1, KEEP, "DIV.S by +0 leaves fd"},
     {2, 0x3E800000, "DIV.S 1 / 4"},
@@ -82,8 +76,7 @@ TEST(Fpu, GuestEdgeCases)
     ASSERT_TRUE(eeGuestRunProgram("r5900_fpu", &p));
     const u32 base = eeGuestSymbol(p, "fpu_results");
     ASSERT_NE(0u, base);
-    for (const Expect &e : fpuCases)
-        EXPECT_EQ(e.value, eeGuestRead32(base + e.slot * 4)) << std::hex << "slot " << e.slot << ": " << e.what;
+    eeGuestExpectWords(base, fpuCases);
     EXPECT_EQ(0xFFFFFFFF80000000ull, eeGuestRead64(eeGuestSymbol(p, "fpu_mfc1"))) << "MFC1 sign-extends";
 }
 

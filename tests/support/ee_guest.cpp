@@ -183,4 +183,12 @@ u64 eeGuestRead64(u32 address)
     return v;
 }
 
+void eeGuestExpectWords(u32 base, const EeGuestWord *cases, size_t count)
+{
+    for (size_t i = 0; i < count; i++) {
+        const EeGuestWord &e = cases[i];
+        EXPECT_EQ(e.value, eeGuestRead32(base + e.slot * 4)) << std::hex << "slot " << e.slot << ": " << e.what;
+    }
+}
+
 const std::string &eeGuestConsole() { return consoleText; }

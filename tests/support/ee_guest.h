@@ -4,6 +4,7 @@
 #ifndef VORNA_TESTS_SUPPORT_EE_GUEST_H
 #define VORNA_TESTS_SUPPORT_EE_GUEST_H
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -40,6 +41,19 @@ bool eeGuestRunProgram(const char *name, EeGuestProgram *program, u32 budget = 5
 // Guest memory through the page table (0 when unmapped).
 u32 eeGuestRead32(u32 address);
 u64 eeGuestRead64(u32 address);
+
+// One word a guest program leaves in slot `slot` of its table of results.
+struct EeGuestWord {
+    u32 slot;
+    u32 value;
+    const char *what;
+};
+// Every listed slot of the word table at `base` holds its value.
+void eeGuestExpectWords(u32 base, const EeGuestWord *cases, size_t count);
+template <size_t N> void eeGuestExpectWords(u32 base, const EeGuestWord (&cases)[N])
+{
+    eeGuestExpectWords(base, cases, N);
+}
 
 // Console output captured while a run is in progress (cleared by reset).
 const std::string &eeGuestConsole();
