@@ -74,6 +74,22 @@ TEST_F(RpcGuest, FilesOnTheHostAndTheDisc)
     EXPECT_EQ(std::set<std::string>({".", "..", "data", "out.txt"}), listDir(work + "/host"));
 }
 
+TEST_F(RpcGuest, CompletionFormsCountTheirSemaphore)
+{
+    RunResult r = run("rpc_completion");
+    EXPECT_EQ(0, r.status) << r.out;
+    // Each call counts the client's semaphore once; a completion record
+    // naming the same semaphore counts it once more.
+    expectLines(r.out, {
+        "version 30303032", "call counts 1",
+        "open 3", "open result 3", "open record 1", "open counts 2",
+        "read 40", "read result 40", "read head 12", "read tail 12", "read record 1",
+        "text " + fileText.substr(0, 40), "read counts 2",
+        "lseek 1", "lseek result 120",
+        "close 0", "close record 1", "lseek and close counts 4", "done",
+    });
+}
+
 TEST_F(RpcGuest, HeapAllocateFreeAndAgain)
 {
     RunResult r = run("rpc_heap");
