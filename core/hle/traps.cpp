@@ -102,6 +102,9 @@ int hleCallGuest(u32 address)
     }
     u32 savedPc = eeRegs.pc;
     u128 savedRa = eeRegs.gpr[RA];
+    // A routine given up may have left its own frame on the stack; the
+    // caller's exit path reads its words relative to the sp it had.
+    u128 savedSp = eeRegs.gpr[SP];
     u32 epc = eeRegs.cp0[14];
     u32 start = eeRegs.cycle;
     eeRegs.pc = address;
@@ -123,6 +126,7 @@ int hleCallGuest(u32 address)
             conPrintf("hleCallGuest: routine at 0x%08X did not return, given up\n", address);
             eeRegs.pc = savedPc;
             eeRegs.gpr[RA] = savedRa;
+            eeRegs.gpr[SP] = savedSp;
             result = 0;
             break;
         }

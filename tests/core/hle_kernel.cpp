@@ -224,6 +224,12 @@ TEST_F(HleKernel, GuestCallsThatNeverReturnAreGivenUp)
     EXPECT_EQ(0x00100000u, eeRegs.pc);
     EXPECT_NE(std::string::npos, console.find("did not return"));
 
+    // The caller's frame is found again where it was.
+    eeRegs.gpr[29].UD[0] = 0x01E00000;
+    EXPECT_EQ(0, hleCallGuest(symbol("never_returns_with_frame")));
+    EXPECT_EQ(0x01E00000u, eeRegs.gpr[29].UL[0]);
+    EXPECT_EQ(0x00100000u, eeRegs.pc);
+
     // A syscall whose routine calls itself again: nesting stops at a depth.
     console.clear();
     hleWord(HLE_SYSCALL_TABLE + 4 * 5) = symbol("nest");

@@ -70,6 +70,12 @@ routine never_returns
         b       never_returns
         nop
 
+# Opens a frame and then never returns.
+routine never_returns_with_frame
+        addiu   $sp, $sp, -64
+1:      b       1b
+        nop
+
 # Calls syscall 5, whose table entry the test points back here.
 routine nest
         addiu   $sp, $sp, -16
