@@ -296,30 +296,38 @@ std::string regKeyFile(const char *keyName)
     return root + rel + ".key";
 }
 
-RegKey *regOpenKey(const char *keyName)
+// A key's record holding what its file holds, with how the read went; null
+// when the name gives no file.
+static RegKey *readKey(const char *keyName, ReadResult *result)
 {
     std::string path = regKeyFile(keyName);
     if (path.empty())
         return nullptr;
     RegKey *key = new RegKey{keyName, path, {}, false, false};
-    ReadResult r = readKeyFile(path, keyName, key->values);
-    if (r == ReadOk)
+    *result = readKeyFile(path, keyName, key->values);
+    return key;
+}
+
+RegKey *regOpenKey(const char *keyName)
+{
+    ReadResult r;
+    RegKey *key = readKey(keyName, &r);
+    if (!key || r == ReadOk)
         return key;
     if (r == ReadBad)
-        reportUnreadable(path);
+        reportUnreadable(key->path);
     delete key;
     return nullptr;
 }
 
 RegKey *regCreateKey(const char *keyName)
 {
-    std::string path = regKeyFile(keyName);
-    if (path.empty())
+    ReadResult r;
+    RegKey *key = readKey(keyName, &r);
+    if (!key)
         return nullptr;
-    RegKey *key = new RegKey{keyName, path, {}, false, false};
-    ReadResult r = readKeyFile(path, keyName, key->values);
     if (r == ReadBad) {
-        reportUnreadable(path);
+        reportUnreadable(key->path);
         key->values.clear();
         key->replacesUnreadable = true;
     }
