@@ -58,6 +58,16 @@ static u32 counterReadMode(int i)
     return v;
 }
 
+// A counter register as a word read sees it; counts 0-2 are 16 bits wide.
+static u32 counterRead(int i, u32 reg)
+{
+    if (reg == 0)
+        return i < 3 ? iopCounterReadCount(i) & 0xFFFF : iopCounterReadCount(i);
+    if (reg == 4)
+        return counterReadMode(i);
+    return iopCounters[i].target;
+}
+
 typedef void (*CounterModeWrite)(u32 v);
 static const CounterModeWrite counterModeWrites[6] = {
     iopCounterWriteMode0, iopCounterWriteMode1, iopCounterWriteMode2,
@@ -106,13 +116,8 @@ u16 iopHwRead16(u32 address)
     }
     u32 reg;
     int i = counterIndex(o, &reg);
-    if (i >= 0) {
-        if (reg == 0)
-            return (u16)iopCounterReadCount(i);
-        if (reg == 4)
-            return (u16)counterReadMode(i);
-        return (u16)iopCounters[i].target;
-    }
+    if (i >= 0)
+        return (u16)counterRead(i, reg);
     if (o >= 0x1C00 && o < 0x1E00)
         return spu2Plugin.SPU2read ? spu2Plugin.SPU2read(address & ~1u) : 0;
     return blk16(o);
@@ -157,13 +162,8 @@ u32 iopHwRead32(u32 address)
     }
     u32 reg;
     int i = counterIndex(o, &reg);
-    if (i >= 0) {
-        if (reg == 0)
-            return i < 3 ? iopCounterReadCount(i) & 0xFFFF : iopCounterReadCount(i);
-        if (reg == 4)
-            return counterReadMode(i);
-        return iopCounters[i].target;
-    }
+    if (i >= 0)
+        return counterRead(i, reg);
     if (o >= 0x8200 && o <= 0x8280)
         return sio2Read32(o);
     return blk32(o);
