@@ -2,6 +2,7 @@
 // tests/guest/ee/sif_rpc.c on a machine booted with the built-in kernel.
 // Recording servers stand in the server table for two ids; the program's
 // globals and the recordings show what each call did.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -224,6 +225,64 @@ TEST_F(SifRpc, RegistrationReplacesAndRemoves)
     EXPECT_EQ(nullptr, sifRpcFindServer(next));
     EXPECT_EQ(0, sifRpcRegisterServer(RecServer, recordCall));
     memcpy(sifRpcServers, before, sizeof before);
+}
+
+// Packets, clients and sizes that point anywhere: every span is checked,
+// nothing is read or written outside EE RAM, and the syscall returns.
+TEST_F(SifRpc, HostileRecordsAreRefused)
+{
+    const u32 desc = 0x00180000, pkt = 0x00180100, client = 0x00180200, ra = 0x00100400;
+    struct Case {
+        const char *name;
+        u32 packetAt;
+        std::vector<u32> packet; // from +8: command, option, 0, 0, +24 ...
+        u32 sendSource, count;
+        u64 v0;
+        const char *line; // expected on the console, or ""
+    } cases[] = {
+        {"descriptor count past the address space", pkt, {}, 0, 0x7FFFFFFF, 0, "descriptor 2147483646"},
+        {"packet in its last bytes of RAM", 0x01FFFFF0, {SIF_CMD_RPC_CALL}, 0, 1, 0, "runs past its memory"},
+        {"client outside memory", pkt, {SIF_CMD_RPC_CALL, 0, 0, 0, 0, 0xFFFFFFF8, 0x7001, 0, 0, 0, 1, RecServer}, 0, 1,
+         1, "RPC client at 0xFFFFFFF8 is not mapped"},
+        {"sizes past the end of RAM", pkt,
+         {SIF_CMD_RPC_CALL, 0, 0, 0, 0, client, 0x7002, 0x80000000, 0x01FFFFF0, 0xFFFFFFFF, 0, 0x00777700}, 0x01FFFFFF,
+         2, 1, "receive buffer at 0x01FFFFF0 (4294967295 bytes) is not mapped"},
+        {"reset text running off the end of RAM", 0x01FFFFE0, {SIF_CMD_IOP_RESET, 0, 0, 0, 0x6F726463, 0x3A30626D},
+         0, 1, 1, ""},
+    };
+    memset(eeMemRam + 0x01FFFF00, 0, 0x100);
+    memset(eeMemRam + client, 0, sizeof(SifRpcClient));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        console.clear();
+        platformSetConsoleHook([](const char *t, size_t n, void *) { console.append(t, n); }, nullptr);
+        size_t before = recorded.size();
+        u32 d[8] = {c.sendSource, 0x30000, 0, 0, c.packetAt, 0x20000, 56, 0};
+        u32 *last = d + (c.count == 2 ? 4 : 0);
+        if (c.count != 2)
+            memcpy(last, d + 4, 16);
+        ASSERT_TRUE(eeMemCopyTo(desc, d, sizeof d));
+        std::vector<u32> words = {0, 0};
+        words.insert(words.end(), c.packet.begin(), c.packet.end());
+        u32 room = c.packetAt >= 0x01FFFF00 ? 0x02000000 - c.packetAt : 4 * (u32)words.size();
+        memcpy(eeMemRam + c.packetAt, words.data(), std::min<u32>(room, 4 * (u32)words.size()));
+        eeRegs.gpr[4].UD[0] = desc;
+        eeRegs.gpr[5].UD[0] = c.count;
+        eeRegs.gpr[31].UD[0] = ra;
+        eeRegs.gpr[2].UD[0] = 0x5A5A;
+        sceSifSetDma_isceSifSetDma();
+        platformSetConsoleHook(nullptr, nullptr);
+        EXPECT_EQ(ra, eeRegs.pc);
+        EXPECT_EQ(c.v0, eeRegs.gpr[2].UD[0]);
+        if (*c.line) {
+            EXPECT_NE(std::string::npos, console.find(c.line)) << console;
+        }
+        // A call whose client is gone still reaches its server.
+        if (c.packet.size() > 11 && c.packet[11] == RecServer) {
+            EXPECT_EQ(before + 1, recorded.size());
+        }
+    }
+    EXPECT_EQ(std::string("2430"), std::string(ioprpVersion, 4));
 }
 
 // Syscall 120 leaves SIF0's CHCR, read back after the chain start, below
