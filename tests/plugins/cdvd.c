@@ -13,9 +13,7 @@ static uint8_t cdRaw[2352];
 static int cdHaveBuffer;
 static int32_t cdMode;
 
-EXPORT uint32_t KTRAgetLibType(void) { return PLUGIN_TYPE_CDVD; }
-EXPORT uint32_t KTRAgetLibVersion2(uint32_t type) { return type == PLUGIN_TYPE_CDVD ? PLUGIN_VERSION_WORD(0, 1) : 0; }
-EXPORT const char *KTRAgetLibName(void) { return "Test CDVD"; }
+TEST_PLUGIN_IDENTITY(PLUGIN_TYPE_CDVD, PLUGIN_VERSION_WORD(0, 1), "Test CDVD")
 
 EXPORT int32_t CDVDinit(void)
 {

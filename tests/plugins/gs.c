@@ -22,9 +22,7 @@ static uint64_t *gsReg(uint32_t address)
     return &gsRegs[((address >> 8) & 0x10) | ((address >> 4) & 0xF)];
 }
 
-EXPORT uint32_t KTRAgetLibType(void) { return PLUGIN_TYPE_GS; }
-EXPORT uint32_t KTRAgetLibVersion2(uint32_t type) { return type == PLUGIN_TYPE_GS ? TEST_GS_VERSION : 0; }
-EXPORT const char *KTRAgetLibName(void) { return "Test GS"; }
+TEST_PLUGIN_IDENTITY(PLUGIN_TYPE_GS, TEST_GS_VERSION, "Test GS")
 
 EXPORT int32_t GSinit(void)
 {

@@ -20,9 +20,7 @@ static int padCurrent;
 static size_t padKeysUsed;
 static PluginKeyEvent padEvent;
 
-EXPORT uint32_t KTRAgetLibType(void) { return PLUGIN_TYPE_PAD; }
-EXPORT uint32_t KTRAgetLibVersion2(uint32_t type) { return type == PLUGIN_TYPE_PAD ? PLUGIN_VERSION_WORD(0, 1) : 0; }
-EXPORT const char *KTRAgetLibName(void) { return "Test PAD " TEST_PAD_NAME; }
+TEST_PLUGIN_IDENTITY(PLUGIN_TYPE_PAD, PLUGIN_VERSION_WORD(0, 1), "Test PAD " TEST_PAD_NAME)
 
 /* VORNA_TEST_<NAME><pad>_BYTES, else VORNA_TEST_<NAME>_BYTES, else a
  * digital pad with nothing pressed. */

@@ -10,9 +10,7 @@ static uint16_t spuRegs[0x400];     /* 0x1F900000-0x1F9007FF */
 static uint16_t spuMemory[0x100000]; /* 2 MiB; core 1 uses the upper half */
 static uint32_t spuAsyncCalls;
 
-EXPORT uint32_t KTRAgetLibType(void) { return PLUGIN_TYPE_SPU2; }
-EXPORT uint32_t KTRAgetLibVersion2(uint32_t type) { return type == PLUGIN_TYPE_SPU2 ? PLUGIN_VERSION_WORD(0, 1) : 0; }
-EXPORT const char *KTRAgetLibName(void) { return "Test SPU2"; }
+TEST_PLUGIN_IDENTITY(PLUGIN_TYPE_SPU2, PLUGIN_VERSION_WORD(0, 1), "Test SPU2")
 
 EXPORT int32_t SPU2init(void)
 {
