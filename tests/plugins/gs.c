@@ -107,21 +107,17 @@ EXPORT void GSgifTransfer1(uint32_t *packet)
     gsAfterTransfer(finish);
 }
 
-EXPORT void GSgifTransfer2(uint32_t *data, uint32_t qwc)
+/* Paths 2 and 3 are handed their length. */
+static void gsCountedTransfer(const char *entry, uint32_t *data, uint32_t qwc)
 {
     int finish = 0;
     gifWalk(data, qwc, &finish);
-    gsLogTransfer("GSgifTransfer2", 1, data, qwc);
+    gsLogTransfer(entry, 1, data, qwc);
     gsAfterTransfer(finish);
 }
 
-EXPORT void GSgifTransfer3(uint32_t *data, uint32_t qwc)
-{
-    int finish = 0;
-    gifWalk(data, qwc, &finish);
-    gsLogTransfer("GSgifTransfer3", 1, data, qwc);
-    gsAfterTransfer(finish);
-}
+EXPORT void GSgifTransfer2(uint32_t *data, uint32_t qwc) { gsCountedTransfer("GSgifTransfer2", data, qwc); }
+EXPORT void GSgifTransfer3(uint32_t *data, uint32_t qwc) { gsCountedTransfer("GSgifTransfer3", data, qwc); }
 
 EXPORT void GSwrite32(uint32_t address, uint32_t value)
 {
