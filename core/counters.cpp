@@ -36,30 +36,30 @@ u32 eeCounterReadCount(int i)
     return ((eeRegs.cycle - c.overflowStart) * 2 / c.rate + c.count) & 0xFFFF;
 }
 
-static void setTargetEvent(int i)
+static void eeCounterSetTargetEvent(int i)
 {
     EeCounter &c = eeCounters[i];
     c.targetStart = eeRegs.cycle;
     c.targetPeriod = (c.target - eeCounterReadCount(i)) * c.rate >> 1;
 }
 
-static void restart(int i)
+static void eeCounterRestart(int i)
 {
     EeCounter &c = eeCounters[i];
     c.overflowStart = eeRegs.cycle;
     c.overflowPeriod = (0xFFFF - (c.count & 0xFFFF)) * c.rate >> 1;
-    setTargetEvent(i);
+    eeCounterSetTargetEvent(i);
 }
 
-static void clear(int i)
+static void eeCounterClear(int i)
 {
     eeCounters[i].count = 0;
     eeCounters[i].mode &= ~EE_COUNTER_TARGET_REACHED;
-    restart(i);
+    eeCounterRestart(i);
 }
 
 // The periods count from each record's own start; the delta from now.
-static void schedule()
+static void eeCounterSchedule()
 {
     u32 next = 0xFFFFFFFF;
     for (const EeCounter &c : eeCounters) {
@@ -74,8 +74,8 @@ static void schedule()
 void eeCounterWriteCount(int i, u32 value)
 {
     eeCounters[i].count = value;
-    restart(i);
-    schedule();
+    eeCounterRestart(i);
+    eeCounterSchedule();
 }
 
 void eeCounterWriteMode(int i, u32 value)
@@ -83,22 +83,22 @@ void eeCounterWriteMode(int i, u32 value)
     // The flags (bits 10, 11 and 22) are cleared by any mode write.
     eeCounters[i].mode = value & 0x3FF;
     eeCounters[i].rate = timerRate(value);
-    restart(i);
-    schedule();
+    eeCounterRestart(i);
+    eeCounterSchedule();
 }
 
 void eeCounterWriteTarget(int i, u32 value)
 {
     eeCounters[i].target = value;
-    setTargetEvent(i);
-    schedule();
+    eeCounterSetTargetEvent(i);
+    eeCounterSchedule();
 }
 
 void eeCounterWriteHold(int i, u32 value)
 {
     eeCounters[i].hold = value;
-    restart(i);
-    schedule();
+    eeCounterRestart(i);
+    eeCounterSchedule();
 }
 
 void eeCounterSetDisplayPhase() { eeCounters[EE_FRAME_CLOCK].rate = config.VideoMode ? 5394038 : 4498170; }
@@ -117,8 +117,8 @@ void eeCounterInit()
     frame.target = 1;
     frame.intcBit = 12;
     eeCounterSetDisplayPhase();
-    for (int i = 0; i < 5; i++) restart(i);
-    schedule();
+    for (int i = 0; i < 5; i++) eeCounterRestart(i);
+    eeCounterSchedule();
 }
 
 static void endOfVblank()
@@ -140,7 +140,7 @@ void eeCounterUpdate()
         EeCounter &c = eeCounters[i];
         if (!(c.mode & EE_COUNTER_ENABLE)) continue;
         if (cycle - c.targetStart >= c.targetPeriod && !(c.mode & EE_COUNTER_TARGET_REACHED)) {
-            if (c.mode & EE_COUNTER_CLEAR_ON_TARGET) clear(i);
+            if (c.mode & EE_COUNTER_CLEAR_ON_TARGET) eeCounterClear(i);
             else c.mode |= EE_COUNTER_TARGET_REACHED;
             if (c.mode & EE_COUNTER_IRQ_TARGET) {
                 c.mode |= EE_COUNTER_TARGET_FLAG;
@@ -152,7 +152,7 @@ void eeCounterUpdate()
                 c.mode |= EE_COUNTER_OVERFLOW_FLAG;
                 eeHwReg32(EE_HW_INTC_STAT) |= c.intcBit;
             }
-            clear(i);
+            eeCounterClear(i);
         }
     }
     EeCounter &frame = eeCounters[EE_FRAME_CLOCK];
@@ -166,7 +166,7 @@ void eeCounterUpdate()
             eeCounterSetVblankPhase();
             eeHwReg32(EE_HW_INTC_STAT) |= INTC_VBLANK_S;
         }
-        restart(EE_FRAME_CLOCK);
+        eeCounterRestart(EE_FRAME_CLOCK);
     }
-    schedule();
+    eeCounterSchedule();
 }

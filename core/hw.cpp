@@ -58,7 +58,8 @@ void eeHwShutdown()
 // reach past the end of the block.
 static inline u32 blockOffset(u32 address, u32 size) { return address & 0xFFFF & ~(size - 1); }
 
-static inline bool isIpuRegister(u32 address) { return (address & 0xFFFFFFC0) == 0x10002000; }
+// The IPU owns 0x10002000-0x10002030; the rest of its page is plain storage.
+static inline bool isIpuRegister(u32 address) { return address - 0x10002000u <= 0x30u; }
 static inline bool isFifoWindow(u32 address) { return address >= 0x10004000 && address <= 0x10007FFF; }
 static inline bool isSifRegister(u32 address) { return (address & ~0xF0u) == 0x1000F200; }
 

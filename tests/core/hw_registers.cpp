@@ -71,6 +71,20 @@ TEST_F(HwRegisters, FixedAnswersAndEnableRegister)
     EXPECT_EQ(eeMemRead32(0x1000F590), 0x1201u);
 }
 
+TEST_F(HwRegisters, OnlyTheIpuRegistersGoToTheIpu)
+{
+    // Past 0x10002030 the page is plain storage that reads back what was
+    // written; the IPU itself is not built into this block.
+    struct {
+        u32 address;
+        bool storage;
+    } cases[] = {{0x10002034, true}, {0x10002038, true}, {0x10002040, true}};
+    for (const auto &c : cases) {
+        eeMemWrite32(c.address, 0x55);
+        EXPECT_EQ(eeMemRead32(c.address), c.storage ? 0x55u : 0u) << std::hex << c.address;
+    }
+}
+
 TEST_F(HwRegisters, ConsoleByteIsPrinted)
 {
     eeMemWrite8(0x1000F180, 0x41);
