@@ -38,13 +38,19 @@ bool isDiscPath(const char *path)
     return strncasecmp(path, "cdrom0:", 7) == 0 || strncasecmp(path, "cdrom1:", 7) == 0;
 }
 
+// The disc's entry for a "cdrom0:"/"cdrom1:" path; false when it has none.
+bool findOnDisc(const char *path, CdFsTocEntry *entry)
+{
+    cdFsInit();
+    return cdFsFindFile(path + 7, entry) == 1;
+}
+
 // Size of the file, or -1 when it does not exist.
 long long fileSize(const char *path)
 {
     if (isDiscPath(path)) {
         CdFsTocEntry entry;
-        cdFsInit();
-        if (cdFsFindFile(path + 7, &entry) != 1)
+        if (!findOnDisc(path, &entry))
             return -1;
         return entry.fileSize;
     }
@@ -222,8 +228,7 @@ int elfReadFile(const char *path, void *buffer, u32 offset, u32 size)
     memset(buffer, 0, size);
     if (isDiscPath(path)) {
         CdFsTocEntry entry;
-        cdFsInit();
-        if (cdFsFindFile(path + 7, &entry) != 1)
+        if (!findOnDisc(path, &entry))
             return -1;
         if (offset >= entry.fileSize)
             return (int)size;

@@ -3,12 +3,8 @@
 #include "core/r5900/mmi.h"
 #include "core/r5900/mmi_lanes.h"
 
-namespace {
-
 // Halfwords a, b, c, d of each 64-bit half (as _MM_SHUFFLE lists them, highest first).
 #define HALVES(a, b, c, d) _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, _MM_SHUFFLE(a, b, c, d)), _MM_SHUFFLE(a, b, c, d))
-
-} // namespace
 
 MMI_VECTOR_OP(PEXTLW, _mm_unpacklo_epi32(t, s))
 MMI_VECTOR_OP(PEXTUW, _mm_unpackhi_epi32(t, s))
