@@ -11,6 +11,17 @@
  *   test_cdvd_no_tray.so   CDVD without CDVDgetTrayStatus
  *   test_no_identity.so    a library without the KTRA exports
  *   test_not_a_library.so  a text file, not a shared object
+ *   starter_gs.so    the test GS ("GS" in the log, same knobs) that takes
+ *                    the main window in GSsetWindowInfo (1 when handed
+ *                    one) and shows a view there from GSopen to GSclose:
+ *                    a label named "starter-gs-view" with the vsyncs and
+ *                    GIF transfers received; GSopen stores the window
+ *   starter_pad.so   the test PAD ("PAD", same knobs) that also reads the
+ *                    keys pressed and released on the window handed to
+ *                    PADopen (its toplevel; with none, the active or first
+ *                    shown toplevel): PADkeyEvent dispatches GTK's pending
+ *                    events, then returns those keys one per call, then
+ *                    the scripted ones
  *
  * Knobs (environment variables, read when the entry runs):
  *   VORNA_TEST_PLUGIN_LOG   file the log lines are appended to (unset: none)
