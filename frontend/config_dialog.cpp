@@ -4,6 +4,7 @@
 #include <libintl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -163,10 +164,12 @@ bool endsWith(const std::string &s, const char *tail)
 void scanPlugin(GuiForm *dialog, const std::string &file)
 {
     std::string path = hostPathJoin(config.PluginsDir, file.c_str());
-    errno = 0;
     void *lib = pluginLoadLibrary(path.c_str());
     if (!lib) {
-        conPrintf("%s: %d\n", path.c_str(), errno);
+        // The loader sets no error code: tell a missing or unreadable file
+        // from one that is not a library.
+        int code = access(path.c_str(), R_OK) != 0 ? errno : ENOEXEC;
+        conPrintf("%s: %d\n", path.c_str(), code);
         return;
     }
     auto getType = (u32(*)())pluginGetSymbol(lib, "KTRAgetLibType");

@@ -99,8 +99,17 @@ void guiArgumentsDlgProc(GuiForm *dialog, int id)
     if (id == 1) {
         GuiControl *edit = guiFormControl(dialog, 1155);
         memset(programArguments, 0, sizeof programArguments);
-        if (edit)
-            strncpy(programArguments, edit->text.c_str(), sizeof programArguments - 1);
+        if (edit) {
+            // The edit box counts characters, the field bytes: cut at the
+            // last whole UTF-8 character that fits.
+            size_t n = edit->text.size();
+            if (n > sizeof programArguments - 1) {
+                n = sizeof programArguments - 1;
+                while (n > 0 && ((u8)edit->text[n] & 0xC0) == 0x80)
+                    n--;
+            }
+            memcpy(programArguments, edit->text.data(), n);
+        }
         programArguments[sizeof programArguments - 1] = '\0';
     }
     if (id == 1 || id == 2)

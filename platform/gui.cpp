@@ -1,6 +1,7 @@
 #include "platform/gui.h"
 
 #include <gtk/gtk.h>
+#include <libintl.h>
 
 #include <cstring>
 #include <set>
@@ -530,8 +531,15 @@ void platformSetChooserHook(GuiChooserHook hook, void *user)
 static bool runChooser(GtkWidget *owner, const char *title, GtkFileChooserAction action, const char *filterName,
                        std::string *out)
 {
-    GtkWidget *dialog = gtk_file_chooser_dialog_new(title, owner ? GTK_WINDOW(owner) : nullptr, action, "_Cancel",
-                                                    GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkWidget *dialog = gtk_file_chooser_dialog_new(title, owner ? GTK_WINDOW(owner) : nullptr, action,
+                                                    dgettext("vorna", "_Cancel"), GTK_RESPONSE_CANCEL,
+                                                    dgettext("vorna", "_Open"), GTK_RESPONSE_ACCEPT, nullptr);
+    if (action == GTK_FILE_CHOOSER_ACTION_OPEN) {
+        // Start where relative paths are resolved: the working directory.
+        char *cwd = g_get_current_dir();
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), cwd);
+        g_free(cwd);
+    }
     if (filterName) {
         GtkFileFilter *filter = gtk_file_filter_new();
         gtk_file_filter_set_name(filter, filterName);

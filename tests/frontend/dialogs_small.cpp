@@ -55,6 +55,19 @@ TEST_F(SmallDialogs, ArgumentsKeepAtMost255CharactersAndCancelKeepsThem)
     snprintf(programArguments, sizeof programArguments, "ez.ipu");
 }
 
+TEST_F(SmallDialogs, LongArgumentsAreCutAtAWholeCharacter)
+{
+    // 200 two-byte characters: 400 bytes, cut to the 127 whole ones that fit.
+    std::string text;
+    for (int i = 0; i < 200; i++) text += "\xC3\xA4";
+    GuiForm dialog{};
+    guiArgumentsBuild(&dialog);
+    guiFormControl(&dialog, 1155)->text = text;
+    guiArgumentsDlgProc(&dialog, 1);
+    EXPECT_EQ(std::string(programArguments), text.substr(0, 254));
+    snprintf(programArguments, sizeof programArguments, "ez.ipu");
+}
+
 TEST_F(SmallDialogs, CpuOkStoresConsoleOutput)
 {
     config.Cpu = 1;
