@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frontend/languages.h"
@@ -287,6 +288,29 @@ TEST_F(StarterPlugins, ThePadHandsOutTheWindowsKeysInOrder)
     PluginWindowHandle handle = (PluginWindowHandle)guiMainWindow;
     ASSERT_EQ(pad1Plugin.PADopen(&handle), 0);
     EXPECT_EQ(drainKeys(), Keys{});
+    pad1Plugin.PADclose();
+}
+
+// A machine run on another thread (the remote debugger's) gets the keys the
+// GUI thread caught, but never dispatches GTK's events itself.
+TEST_F(StarterPlugins, AnotherThreadTakesCaughtKeysWithoutDispatching)
+{
+    guiCreateMainWindow(GuiShowNormal);
+    settle();
+    PluginWindowHandle handle = (PluginWindowHandle)guiMainWindow;
+    ASSERT_EQ(pad1Plugin.PADopen(&handle), 0);
+    auto fromThread = [] {
+        PluginKeyEvent got{0, 0};
+        std::thread([&got] {
+            if (PluginKeyEvent *event = pad1Plugin.PADkeyEvent())
+                got = *event;
+        }).join();
+        return std::make_pair(got.key, got.event);
+    };
+    putKey(guiMainWindow, 'q', true);
+    EXPECT_EQ(fromThread(), std::make_pair(0u, 0u)); // still in GTK's queue
+    platformPumpEvents();                             // the GUI thread's loop
+    EXPECT_EQ(fromThread(), std::make_pair(uint32_t('q'), PLUGIN_KEY_PRESS));
     pad1Plugin.PADclose();
 }
 

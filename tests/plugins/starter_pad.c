@@ -22,6 +22,11 @@
 #define STARTER_PAD_QUEUE 64
 
 static GtkWidget *starterListened; /* weak pointer */
+/* PADopen comes from the GUI thread; PADkeyEvent from whichever thread
+ * runs the machine. Only the GUI thread dispatches GTK's events; the queue
+ * is shared under the lock. */
+static GThread *starterGuiThread;
+static GMutex starterLock;
 static PluginKeyEvent starterQueue[STARTER_PAD_QUEUE];
 static size_t starterHead, starterCount;
 static PluginKeyEvent starterOut;
@@ -31,11 +36,13 @@ static gboolean starterOnKey(GtkWidget *widget, GdkEventKey *key, gpointer unuse
 {
     (void)widget;
     (void)unused;
-    if (starterCount == STARTER_PAD_QUEUE)
-        return TRUE;
-    PluginKeyEvent *slot = &starterQueue[(starterHead + starterCount++) % STARTER_PAD_QUEUE];
-    slot->key = key->keyval;
-    slot->event = key->type == GDK_KEY_PRESS ? PLUGIN_KEY_PRESS : PLUGIN_KEY_RELEASE;
+    g_mutex_lock(&starterLock);
+    if (starterCount < STARTER_PAD_QUEUE) {
+        PluginKeyEvent *slot = &starterQueue[(starterHead + starterCount++) % STARTER_PAD_QUEUE];
+        slot->key = key->keyval;
+        slot->event = key->type == GDK_KEY_PRESS ? PLUGIN_KEY_PRESS : PLUGIN_KEY_RELEASE;
+    }
+    g_mutex_unlock(&starterLock);
     return TRUE; /* the pad owns the keyboard while a program runs */
 }
 
@@ -46,7 +53,9 @@ static void starterStopListening(void)
         g_object_remove_weak_pointer(G_OBJECT(starterListened), (gpointer *)&starterListened);
         starterListened = NULL;
     }
+    g_mutex_lock(&starterLock);
     starterHead = starterCount = 0;
+    g_mutex_unlock(&starterLock);
 }
 
 static GtkWidget *starterFallbackWindow(void)
@@ -71,6 +80,7 @@ EXPORT int32_t PADopen(PluginWindowHandle *window)
     if (result != 0)
         return result;
     starterStopListening();
+    starterGuiThread = g_thread_self();
     /* Without a display there is no window and no keyboard to read. */
     if (!gdk_display_get_default())
         return 0;
@@ -95,16 +105,27 @@ EXPORT void PADclose(void)
     starterStopListening();
 }
 
+/* On another thread (the remote debugger's run thread) the keys the GUI
+ * thread caught are handed out, but nothing that touches GTK runs there:
+ * neither the dispatch nor the scripted keys (the test PAD's entry
+ * dispatches too). */
 EXPORT PluginKeyEvent *PADkeyEvent(void)
 {
-    while (g_main_context_pending(NULL))
-        g_main_context_iteration(NULL, FALSE);
-    if (starterCount == 0)
-        return testPadKeyEvent();
-    starterOut = starterQueue[starterHead];
-    starterHead = (starterHead + 1) % STARTER_PAD_QUEUE;
-    starterCount--;
-    return &starterOut;
+    int onGuiThread = !starterGuiThread || g_thread_self() == starterGuiThread;
+    if (onGuiThread)
+        while (g_main_context_pending(NULL))
+            g_main_context_iteration(NULL, FALSE);
+    g_mutex_lock(&starterLock);
+    int have = starterCount > 0;
+    if (have) {
+        starterOut = starterQueue[starterHead];
+        starterHead = (starterHead + 1) % STARTER_PAD_QUEUE;
+        starterCount--;
+    }
+    g_mutex_unlock(&starterLock);
+    if (have)
+        return &starterOut;
+    return onGuiThread ? testPadKeyEvent() : NULL;
 }
 
 /* Unloaded while listening: no handler or weak pointer may outlive the
