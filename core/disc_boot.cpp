@@ -62,6 +62,8 @@ int bootParseSystemCnf(char out[256])
         conPrintf("SYSTEM.CNF could not be read\n");
         return 0;
     }
+    // The byte after the cut tells whether a word reaching it is complete.
+    char next = got > (int)used ? text[used] : 0;
     text[used] = 0;
     conPrintf("---------------------SYSTEM.CNF---------------------\n%s"
               "----------------------------------------------------\n",
@@ -75,15 +77,14 @@ int bootParseSystemCnf(char out[256])
     p += 5;
     while (*p && !isLetter(*p))
         p++;
-    if (!*p) {
-        conPrintf("SYSTEM.CNF has no boot program\n");
+    if (!*p)
         return 0;
-    }
     size_t len = 0;
     while (p[len] && !isspace((unsigned char)p[len]))
         len++;
-    // A word that runs into the cut at 255 characters is a truncated path.
-    if (len > 255 || (p + len == text + used && entry.fileSize > used)) {
+    // A word that runs into the cut at 255 characters is a truncated path,
+    // unless the file's next byte ends it there.
+    if (len > 255 || (p + len == text + used && entry.fileSize > used && !isspace((unsigned char)next))) {
         conPrintf("SYSTEM.CNF boot path is too long\n");
         return 0;
     }

@@ -2,6 +2,8 @@
 // over real images served by the fake CDVD plugin.
 #include "core/disc_boot.h"
 
+#include <algorithm>
+
 #include "iop/cdfs.h"
 #include "tests/iop/cdfs_disc.h"
 
@@ -23,6 +25,7 @@ TEST_F(DiscBoot, SystemCnf)
         int result;
         const char *path;     // boot path when found
         const char *console;  // a line the console must show
+        bool quiet = false;   // nothing follows the SYSTEM.CNF text on the console
     } cases[] = {
         {"BOOT2 then VER", {{"SYSTEM.CNF", "BOOT2 = cdrom0:\\SCES_000.00;1\r\nVER = 1.00\r\nVMODE = PAL\r\n"}}, false,
          1, "cdrom0:\\SCES_000.00;1", "ELF name: 'cdrom0:\\SCES_000.00;1'\n"},
@@ -34,7 +37,8 @@ TEST_F(DiscBoot, SystemCnf)
          "This is not a PS2 game!\n"},
         {"missing", {{"OTHER.TXT", "BOOT2 = cdrom0:\\A.ELF;1\n"}}, false, 0, nullptr, "SYSTEM.CNF not found\n"},
         {"empty", {{"SYSTEM.CNF", ""}}, false, 0, nullptr, "This is not a PS2 game!\n"},
-        {"BOOT2 without a path", {{"SYSTEM.CNF", "BOOT2 = \r\n"}}, false, 0, nullptr, "no boot program"},
+        {"BOOT2 without a path", {{"SYSTEM.CNF", "BOOT2 = \r\n"}}, false, 0, nullptr, nullptr, true},
+        {"BOOT2 ends the text", {{"SYSTEM.CNF", "VER = 1.00\nBOOT2"}}, false, 0, nullptr, nullptr, true},
         {"no device prefix", {{"SYSTEM.CNF", "BOOT2 = \\HELLO.ELF;1\n"}}, false, 0, nullptr, "not on the disc"},
         {"host device", {{"SYSTEM.CNF", "BOOT2 = host:/etc/passwd\n"}}, false, 0, nullptr, "not on the disc"},
         {"BOOT2 past the first 255 bytes", {{"SYSTEM.CNF", std::string(300, '#') + "\nBOOT2 = cdrom0:\\A.ELF;1\n"}},
@@ -43,6 +47,12 @@ TEST_F(DiscBoot, SystemCnf)
          nullptr, "too long"},
         {"path ending at the 255 bytes", {{"SYSTEM.CNF", "BOOT2 = cdrom0:\\" + std::string(239, 'P')}}, false, 1,
          nullptr, nullptr},
+        {"256 bytes, the path ending at 255", {{"SYSTEM.CNF", std::string(225, '#') + "\nBOOT2 = cdrom0:\\SLUS_200.00;1\n"}},
+         false, 1, "cdrom0:\\SLUS_200.00;1", nullptr},
+        {"longer file, the path ending at 255", {{"SYSTEM.CNF", "BOOT2 = cdrom0:\\" + std::string(239, 'P') + "\r\nVER = 1.00\n"}},
+         false, 1, nullptr, nullptr},
+        {"256 bytes, the path cut by one", {{"SYSTEM.CNF", std::string(225, '#') + "\nBOOT2 = cdrom0:\\SLUS_200.00;12"}},
+         false, 0, nullptr, "too long"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -59,6 +69,11 @@ TEST_F(DiscBoot, SystemCnf)
         }
         if (c.console) {
             EXPECT_NE(std::string::npos, console.text.find(c.console)) << console.text;
+        }
+        if (c.quiet) {
+            const std::string end = std::string(52, '-') + "\n";
+            EXPECT_EQ(end, console.text.substr(console.text.size() - std::min(console.text.size(), end.size())))
+                << console.text;
         }
     }
 }
