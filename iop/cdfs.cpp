@@ -14,14 +14,16 @@ u32 cdFsHandleUsed[CdFsMaxHandles];
 
 namespace {
 
-enum { RecordFixedSize = 33, MaxName = 128, MaxListing = 128 };
+// A directory's own length is disc data: its walk stops after MaxDirSectors
+// sectors (8 MiB of records) however long it claims to be.
+enum { RecordFixedSize = 33, MaxName = 128, MaxListing = 128, MaxDirSectors = 4096 };
 
 u8 readMode[3];          // the reader's own mode record: 2048-byte sectors
 int initialised;
 
 u8 volume[CdFsSectorSize];  // last primary or supplementary descriptor
 int volumeType;             // 0 none, 1 primary, 2 Joliet
-u32 volumeSectors;          // volume space size: the image's extent
+u32 volumeSectors;          // volume space size: the root lies inside it
 
 // One pass over a directory's records, resumable between calls.
 struct DirWalk {
@@ -58,13 +60,6 @@ int readDataSector(u32 lsn, u8 *buffer)
     return cdFsReadSectors(lsn, 1, buffer, CdFsSectorSize, readMode);
 }
 
-// Extent and size lie inside the volume.
-bool insideImage(u32 lba, u32 size)
-{
-    u64 end = (u64)lba + ((u64)size + CdFsSectorSize - 1) / CdFsSectorSize;
-    return end <= volumeSectors;
-}
-
 // Length of a usable record at offset, or 0 when the sector ends there.
 u32 recordLength(const u8 *sector, u32 offset)
 {
@@ -76,10 +71,12 @@ u32 recordLength(const u8 *sector, u32 offset)
     return len;
 }
 
+// Extent and size are not held against the descriptor's volume size: that
+// may cover one layer only, and a read past the disc fails at the plugin.
 bool recordUsable(const u8 *rec)
 {
     u32 nameLen = rec[32];
-    return nameLen != 0 && RecordFixedSize + nameLen <= rec[0] && insideImage(le32(rec + 2), le32(rec + 10));
+    return nameLen != 0 && RecordFixedSize + nameLen <= rec[0];
 }
 
 // Loads a directory from its first sector: the "." record gives its extent
@@ -92,7 +89,8 @@ int dirOpen(DirWalk *walk, u32 lba)
     if (!len || !recordUsable(dirSector))
         return -1;
     walk->lba = le32(dirSector + 2);
-    walk->sectors = (le32(dirSector + 10) + CdFsSectorSize - 1) / CdFsSectorSize;
+    u32 sectors = (u32)(((u64)le32(dirSector + 10) + CdFsSectorSize - 1) / CdFsSectorSize);
+    walk->sectors = sectors < MaxDirSectors ? sectors : (u32)MaxDirSectors;
     walk->index = 0;
     if (walk->lba != lba && walk->sectors) {
         if (!readDataSector(walk->lba, dirSector))
