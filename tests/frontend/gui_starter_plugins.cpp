@@ -14,6 +14,7 @@
 #include "frontend/main_window.h"
 #include "frontend/run_control.h"
 #include "tests/frontend/ui_fixture.h"
+#include "tests/frontend/window_fixture.h"
 
 namespace {
 
@@ -50,25 +51,7 @@ protected:
         UiFixture::TearDown();
     }
 
-    static void settle()
-    {
-        for (int i = 0; i < 20; i++)
-            platformMessageLoopStep();
-        platformPumpEvents();
-    }
 
-    static int mainWindows()
-    {
-        int n = 0;
-        GList *all = gtk_window_list_toplevels();
-        for (GList *w = all; w; w = w->next) {
-            const char *title = gtk_window_get_title(GTK_WINDOW(w->data));
-            if (title && !strcmp(title, guiMainWindowTitle()) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
-                n++;
-        }
-        g_list_free(all);
-        return n;
-    }
 };
 
 // The GS's view under widget (or in any window when widget is null).
@@ -220,7 +203,7 @@ TEST_F(StarterPlugins, ARunShowsTheViewAndEscReturnsToTheMenu)
 {
     chooserAnswer = guestProgram("ee", "gui_hello");
     guiCreateMainWindow(GuiShowNormal);
-    settle();
+    settleWindows();
     for (int round = 0; round < 2; round++) {
         SCOPED_TRACE(round);
         RunProbe probe;
@@ -233,7 +216,7 @@ TEST_F(StarterPlugins, ARunShowsTheViewAndEscReturnsToTheMenu)
         if (probe.source)
             g_source_remove(probe.source);
         unsetenv("VORNA_TEST_PAD_KEYS");
-        settle();
+        settleWindows();
 
         ASSERT_TRUE(escHeard); // else the scripted Esc ended it
 
@@ -247,7 +230,7 @@ TEST_F(StarterPlugins, ARunShowsTheViewAndEscReturnsToTheMenu)
         }
 
         EXPECT_EQ(guiRunning, 0);
-        EXPECT_EQ(mainWindows(), 1);
+        EXPECT_EQ(visibleMainWindows(), 1);
         ASSERT_NE(guiMainMenu, nullptr);
         EXPECT_TRUE(gtk_widget_get_visible(guiMainMenu));
         EXPECT_TRUE(gtk_widget_get_visible(guiStatusBar));
@@ -267,7 +250,7 @@ TEST_F(StarterPlugins, ARunShowsTheViewAndEscReturnsToTheMenu)
 TEST_F(StarterPlugins, ThePadHandsOutTheWindowsKeysInOrder)
 {
     guiCreateMainWindow(GuiShowNormal);
-    settle();
+    settleWindows();
     setenv("VORNA_TEST_PAD_KEYS", "FFC9:1", 1);
     using Keys = std::vector<std::pair<uint32_t, uint32_t>>;
     for (bool handOver : {true, false}) {
@@ -296,7 +279,7 @@ TEST_F(StarterPlugins, ThePadHandsOutTheWindowsKeysInOrder)
 TEST_F(StarterPlugins, AnotherThreadTakesCaughtKeysWithoutDispatching)
 {
     guiCreateMainWindow(GuiShowNormal);
-    settle();
+    settleWindows();
     PluginWindowHandle handle = (PluginWindowHandle)guiMainWindow;
     ASSERT_EQ(pad1Plugin.PADopen(&handle), 0);
     auto fromThread = [] {
@@ -320,7 +303,7 @@ TEST_F(StarterPlugins, AnotherThreadTakesCaughtKeysWithoutDispatching)
 TEST_F(StarterPlugins, TheGsViewLivesFromOpenToClose)
 {
     guiCreateMainWindow(GuiShowNormal);
-    settle();
+    settleWindows();
     GtkWidget *logo = findLogo(guiMainWindow);
     ASSERT_NE(logo, nullptr);
 

@@ -17,6 +17,7 @@
 #include "frontend/run_control.h"
 #include "platform/intl.h"
 #include "tests/frontend/ui_fixture.h"
+#include "tests/frontend/window_fixture.h"
 
 namespace {
 
@@ -49,27 +50,7 @@ protected:
         UiFixture::TearDown();
     }
 
-    // Lets the window map and draw (a bounded number of loop steps).
-    static void settle()
-    {
-        for (int i = 0; i < 20; i++)
-            platformMessageLoopStep();
-        platformPumpEvents();
-    }
 
-    // Our main windows that exist, shown or not.
-    static int mainWindows()
-    {
-        int n = 0;
-        GList *all = gtk_window_list_toplevels();
-        for (GList *w = all; w; w = w->next) {
-            const char *title = gtk_window_get_title(GTK_WINDOW(w->data));
-            if (title && !strcmp(title, guiMainWindowTitle()) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
-                n++;
-        }
-        g_list_free(all);
-        return n;
-    }
 
     // A command as the user picks it, run from the loop as a click would.
     static void pick(int id)
@@ -83,7 +64,7 @@ TEST_F(MainWindow, MenusStatusAndTitleReadBackFromTheWidgets)
 {
     guiCreateMainWindow(GuiShowNormal);
     ASSERT_NE(guiMainWindow, nullptr);
-    settle();
+    settleWindows();
     const std::vector<std::pair<std::string, int>> expected = {
         {"File", -1},     {"Run CD", 40015},          {"Open ELF File", 40001},   {"", -1},
         {"Exit", 40003},  {"", -2},                   {"Run", -1},                {"Execute", 40004},
@@ -108,7 +89,7 @@ TEST_F(MainWindow, MenusStatusAndTitleReadBackFromTheWidgets)
     EXPECT_EQ(platformStatusText(guiStatusBar), "VORNA v0.4");
     std::string title = gtk_window_get_title(GTK_WINDOW(guiMainWindow));
     EXPECT_EQ(title.rfind("VORNA v0.4 Compile Date - ", 0), 0u) << title;
-    EXPECT_EQ(mainWindows(), 1);
+    EXPECT_EQ(visibleMainWindows(), 1);
 
     std::string shot = std::string(VORNA_BUILD_DIR) + "/gui-main-window.png";
     EXPECT_TRUE(platformSaveScreenshot(guiMainWindow, shot.c_str()));
@@ -143,9 +124,9 @@ TEST_F(MainWindow, AlwaysExactlyOneMainWindow)
             needsReset = 1;
             bootMode = BootElf;
             pick(command);
-            settle();
+            settleWindows();
             EXPECT_EQ(guiRunning, 0);
-            EXPECT_EQ(mainWindows(), 1);
+            EXPECT_EQ(visibleMainWindows(), 1);
             ASSERT_NE(guiMainMenu, nullptr);
             EXPECT_TRUE(gtk_widget_get_visible(guiMainMenu));
             EXPECT_TRUE(gtk_widget_get_visible(guiStatusBar));
@@ -162,11 +143,11 @@ TEST_F(MainWindow, AFailedPluginOpenLeavesOneWindow)
         setenv("VORNA_TEST_FAIL", "PADopen", 1);
         guiCreateMainWindow(GuiShowNormal);
         pick(40004);
-        settle();
+        settleWindows();
         unsetenv("VORNA_TEST_FAIL");
         EXPECT_EQ(messages, std::vector<std::string>{"Error Opening PAD1 Plugin"});
         messages.clear();
-        EXPECT_EQ(mainWindows(), 1);
+        EXPECT_EQ(visibleMainWindows(), 1);
         ASSERT_NE(guiMainMenu, nullptr);
         EXPECT_TRUE(gtk_widget_get_visible(guiMainMenu));
         EXPECT_TRUE(gtk_widget_get_visible(guiStatusBar));
@@ -246,7 +227,7 @@ TEST_F(MainWindow, TheGermanCatalogueTranslatesTheMenus)
     pick(50001); // Language > German
     EXPECT_STREQ(config.Lang, "de");
     EXPECT_NE(guiMainWindow, english);
-    EXPECT_EQ(mainWindows(), 1);
+    EXPECT_EQ(visibleMainWindows(), 1);
     std::vector<GuiMenuEntry> menu = platformReadMenu(guiMainMenu);
     EXPECT_TRUE(menu[23].flags & GuiMenuChecked);
     ASSERT_EQ(menu.size(), 34u);
@@ -257,7 +238,7 @@ TEST_F(MainWindow, TheGermanCatalogueTranslatesTheMenus)
     std::string title = gtk_window_get_title(GTK_WINDOW(guiMainWindow));
     EXPECT_EQ(title.rfind("VORNA v0.4 Erstellt am - ", 0), 0u) << title;
     std::string shot = std::string(VORNA_BUILD_DIR) + "/gui-main-window-de.png";
-    settle();
+    settleWindows();
     EXPECT_TRUE(platformSaveScreenshot(guiMainWindow, shot.c_str()));
     platformSetCatalogueLanguage("");
     snprintf(config.Lang, sizeof config.Lang, "en");
@@ -324,7 +305,7 @@ TEST_F(MainWindow, OpenElfFromTheFileMenuBootsTheProgram)
     std::ifstream in(out);
     std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(printed.find("hello from the guest\n"), std::string::npos) << printed;
-    EXPECT_EQ(mainWindows(), 1);
+    EXPECT_EQ(visibleMainWindows(), 1);
 }
 
 } // namespace
