@@ -9,27 +9,10 @@
 #include "core/r5900/r5900.h"
 #include "frontend/gui.h"
 #include "frontend/run_control.h"
+#include "support/files.h"
 #include "tests/frontend/plugin_fixture.h"
 
 namespace {
-
-u32 nmSymbol(const std::string &elf, const char *name)
-{
-    std::string cmd = "mipsel-linux-gnu-nm '" + elf + "'";
-    FILE *nm = popen(cmd.c_str(), "r");
-    if (!nm)
-        return 0;
-    char line[512];
-    u32 found = 0;
-    while (fgets(line, sizeof line, nm)) {
-        unsigned value;
-        char type, symbol[256];
-        if (sscanf(line, "%x %c %255s", &value, &type, symbol) == 3 && strcmp(symbol, name) == 0)
-            found = value;
-    }
-    pclose(nm);
-    return found;
-}
 
 u32 runEnd;
 int executeCalls;
@@ -80,7 +63,7 @@ protected:
 TEST_F(DiscBootRun, RunCdBootsTheProgramOnTheDisc)
 {
     std::string elf = guestProgram("ee", "disc_hello");
-    runEnd = nmSymbol(elf, "vorna_end");
+    runEnd = guestElfSymbol(elf, "vorna_end");
     ASSERT_NE(0u, runEnd);
     std::string dir = makeTempDir("discrun");
     // Filler files push the program's record past the root's first sector.
@@ -99,7 +82,7 @@ TEST_F(DiscBootRun, RunCdBootsTheProgramOnTheDisc)
     EXPECT_EQ(1, executeCalls);
     EXPECT_STREQ("cdrom0:\\HELLO.ELF;1", bootFilePath);
     EXPECT_EQ(runEnd, eeRegs.pc);
-    EXPECT_EQ(0x5Du, *(u32 *)(eeMemRam + (nmSymbol(elf, "vorna_exit_code") & 0x01FFFFFF)));
+    EXPECT_EQ(0x5Du, *(u32 *)(eeMemRam + (guestElfSymbol(elf, "vorna_exit_code") & 0x01FFFFFF)));
     EXPECT_NE(std::string::npos, console.find("ELF name: 'cdrom0:\\HELLO.ELF;1'\n")) << console;
     EXPECT_NE(std::string::npos, console.find("disc hello: HELLO.ELF;1\n")) << console;
 }

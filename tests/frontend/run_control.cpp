@@ -10,27 +10,10 @@
 #include "core/r5900/r5900.h"
 #include "frontend/gui.h"
 #include "frontend/run_control.h"
+#include "support/files.h"
 #include "tests/frontend/plugin_fixture.h"
 
 namespace {
-
-u32 nmSymbol(const std::string &elf, const char *name)
-{
-    std::string cmd = "mipsel-linux-gnu-nm '" + elf + "'";
-    FILE *nm = popen(cmd.c_str(), "r");
-    if (!nm)
-        return 0;
-    char line[512];
-    u32 found = 0;
-    while (fgets(line, sizeof line, nm)) {
-        unsigned value;
-        char type, symbol[256];
-        if (sscanf(line, "%x %c %255s", &value, &type, symbol) == 3 && strcmp(symbol, name) == 0)
-            found = value;
-    }
-    pclose(nm);
-    return found;
-}
 
 u32 fileEntry(const std::string &elf)
 {
@@ -129,7 +112,7 @@ protected:
 TEST_F(RunControl, HostElfBootRunsResetWindowOpenBootExecuteInOrder)
 {
     std::string elf = guestProgram("ee", "plug_run");
-    seen.end = nmSymbol(elf, "vorna_end");
+    seen.end = guestElfSymbol(elf, "vorna_end");
     ASSERT_NE(seen.end, 0u);
     bootElf(elf);
     eeRegs.gpr[16].UL[0] = 0xDEADBEEF; // a reset clears it
@@ -145,7 +128,7 @@ TEST_F(RunControl, HostElfBootRunsResetWindowOpenBootExecuteInOrder)
     EXPECT_EQ(std::vector<std::string>(seen.log.begin(), seen.log.begin() + handOverAndOpen.size()),
               handOverAndOpen);
     EXPECT_EQ(eeRegs.pc, seen.end);
-    EXPECT_EQ(guestWord(nmSymbol(elf, "vorna_exit_code")), 7u);
+    EXPECT_EQ(guestWord(guestElfSymbol(elf, "vorna_exit_code")), 7u);
     EXPECT_NE(console.find("plug run ok"), std::string::npos);
     EXPECT_EQ(eeRegs.gpr[16].UL[0], 0u);
     EXPECT_EQ(needsReset, 0);
@@ -256,7 +239,7 @@ TEST_F(RunControl, DiscBootLoadsTheProgramNamedBySystemCnf)
                       "/tree' 2>/dev/null";
     ASSERT_EQ(system(cmd.c_str()), 0);
     setenv("VORNA_TEST_CDVD_ISO", (dir + "/disc.iso").c_str(), 1);
-    seen.end = nmSymbol(elf, "vorna_end");
+    seen.end = guestElfSymbol(elf, "vorna_end");
     needsReset = 1;
     bootMode = BootCd;
 
@@ -265,7 +248,7 @@ TEST_F(RunControl, DiscBootLoadsTheProgramNamedBySystemCnf)
     EXPECT_STREQ(bootFilePath, "cdrom0:\\PLUG_RUN.ELF;1");
     ASSERT_EQ(seen.calls, 1);
     EXPECT_EQ(seen.pc, fileEntry(elf));
-    EXPECT_EQ(guestWord(nmSymbol(elf, "vorna_exit_code")), 7u);
+    EXPECT_EQ(guestWord(guestElfSymbol(elf, "vorna_exit_code")), 7u);
     EXPECT_EQ(bootMode, BootReset);
 }
 

@@ -1,6 +1,7 @@
 #include "support/files.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -37,4 +38,22 @@ bool readFileBytes(const std::string &path, std::vector<u8> *data)
         data->insert(data->end(), buf, buf + n);
     fclose(f);
     return true;
+}
+
+u32 guestElfSymbol(const std::string &elf, const char *name)
+{
+    std::string cmd = "mipsel-linux-gnu-nm '" + elf + "'";
+    FILE *nm = popen(cmd.c_str(), "r");
+    if (!nm)
+        return 0;
+    char line[512];
+    u32 found = 0;
+    while (fgets(line, sizeof line, nm)) {
+        unsigned value;
+        char type, symbol[256];
+        if (sscanf(line, "%x %c %255s", &value, &type, symbol) == 3 && strcmp(symbol, name) == 0)
+            found = value;
+    }
+    pclose(nm);
+    return found;
 }

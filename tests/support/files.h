@@ -13,6 +13,10 @@ std::string readFile(const std::string &path);
 // The file made to hold exactly `data`; one that cannot be made fails the test.
 void writeFile(const std::string &path, const std::string &data);
 
+// Address of a symbol in a guest ELF, as the cross toolchain's nm lists it
+// (0 when it has none by that name).
+u32 guestElfSymbol(const std::string &elf, const char *name);
+
 // The file's bytes appended to *data; false when it cannot be opened.
 bool readFileBytes(const std::string &path, std::vector<u8> *data);
 
