@@ -163,13 +163,17 @@ void maintain()
 }
 
 // The table is built on first use, and again when IOP RAM was cleared under
-// it (a machine reset), so a new program finds a fresh heap.
+// it (a machine reset), so a new program finds a fresh heap. A guest that
+// overwrote the table loses its blocks the same way, so a rebuild says so.
 bool heapReady()
 {
     if (!iopMemRam)
         return false;
     if (heapPageCount && getWord(0) == RESERVED0 && getWord(1) == RESERVED1)
         return true;
+    if (heapPageCount)
+        conPrintf("IOP heap: the entry table at 0x%X was cleared or overwritten; starting a fresh heap, "
+                  "earlier blocks are forgotten\n", IOP_HEAP_FIRST_PAGE);
     heapPages[0] = IOP_HEAP_FIRST_PAGE;
     heapPageCount = 1;
     initPage(IOP_HEAP_FIRST_PAGE);

@@ -16,6 +16,9 @@ struct RpcCall {
     u32 receiveSize;
     const u8 *packet = nullptr; // the command packet
     u32 packetSize = 0;
+    // Guest address the send view starts at, for servers whose results go
+    // into the caller's memory past the declared send size.
+    u32 sendAddress = 0;
 };
 
 // Send word k (0 when it lies past the send data).
@@ -51,6 +54,22 @@ static inline bool rpcSendText(const RpcCall &c, u32 offset, char *out, u32 outS
     memcpy(out, p, n);
     out[n] = '\0';
     return true;
+}
+
+// Splits "device:name" in place at the first ':' and drops one leading '\'
+// and then one leading '/' from the name, as the console's file services do.
+// Returns the name, or null when there is no ':' (path is left whole).
+static inline char *rpcSplitDevicePath(char *path)
+{
+    char *name = strchr(path, ':');
+    if (!name)
+        return nullptr;
+    *name++ = '\0';
+    if (*name == '\\')
+        name++;
+    if (*name == '/')
+        name++;
+    return name;
 }
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/memory.h"
 #include "frontend/console.h"
 #include "iop/cdfs.h"
 
@@ -11,38 +12,46 @@ namespace {
 
 enum : u32 { RESULT_AREA = 1024, LISTING_MAX = 128 };
 
-// Room for n entries in the result area, as far as the send data reaches.
-u32 entriesThatFit(const RpcCall &c)
+// The caller keeps its results in its own memory at send byte 1024, past
+// the request it sends, so the area is checked against EE memory rather
+// than the send size. Host view of size bytes there, or null.
+u8 *resultArea(const RpcCall &c, u32 size)
 {
-    if (!c.send || c.sendSize < RESULT_AREA)
-        return 0;
-    return (c.sendSize - RESULT_AREA) / sizeof(CdFsTocEntry);
+    u64 at = (u64)c.sendAddress + RESULT_AREA;
+    if (!c.send || at + size > 0x100000000ull)
+        return nullptr;
+    return eeMemHostSpan((u32)at, size);
 }
 
 s32 findFile(const RpcCall &c)
 {
     char path[RESULT_AREA];
-    if (!rpcSendText(c, 0, path, sizeof path) || entriesThatFit(c) < 1)
+    if (!c.send || !rpcSendText(c, 0, path, sizeof path))
         return -1;
+    u8 *to = resultArea(c, sizeof(CdFsTocEntry));
+    if (!to) {
+        conPrintf("[RPC:cdfs] lookup: the entry at %08X is not in EE memory\n", c.sendAddress + RESULT_AREA);
+        return -1;
+    }
     CdFsTocEntry entry = {};
     int r = cdFsFindFile(path, &entry);
-    memcpy(c.send + RESULT_AREA, &entry, sizeof entry);
+    if (r == 1)
+        memcpy(to, &entry, sizeof entry);
     return r;
 }
 
 s32 listDir(const RpcCall &c)
 {
     char path[RESULT_AREA], filter[129];
-    if (!rpcSendText(c, 4, path, sizeof path))
+    if (!c.send || !rpcSendText(c, 4, path, sizeof path))
         return -1;
-    // The filter is kept to 128 characters by the reader anyway.
-    filter[0] = '\0';
-    if (c.send && c.sendSize > RESULT_AREA) {
-        u32 room = c.sendSize - RESULT_AREA, n = 0;
-        while (n < room && n < 128 && c.send[RESULT_AREA + n])
-            n++;
-        memcpy(filter, c.send + RESULT_AREA, n);
-        filter[n] = '\0';
+    // A filter longer than 128 characters is cut there (the reader keeps no
+    // more); one that runs out of EE memory first is refused.
+    u64 at = (u64)c.sendAddress + RESULT_AREA;
+    if (at > 0xFFFFFFFFull ||
+        (eeMemReadString((u32)at, filter, sizeof filter) < 0 && strlen(filter) < sizeof filter - 1)) {
+        conPrintf("[RPC:cdfs] listing: the filter at %08X is not in EE memory\n", (u32)at);
+        return -1;
     }
     return cdFsListDir(path, filter, (int)rpcSendWord(c, 0));
 }
@@ -50,17 +59,20 @@ s32 listDir(const RpcCall &c)
 s32 listDirNext(const RpcCall &c)
 {
     static CdFsTocEntry entries[LISTING_MAX];
+    if (!c.send)
+        return -1;
     s32 want = (s32)rpcSendWord(c, 0);
-    u32 fit = entriesThatFit(c);
-    if (fit > LISTING_MAX)
-        fit = LISTING_MAX;
-    if (want > (s32)fit) {
-        conPrintf("[RPC:cdfs] listing: room for %u of %d entries\n", fit, want);
-        want = (s32)fit;
+    s32 fit = want < (s32)LISTING_MAX ? want : (s32)LISTING_MAX;
+    while (fit > 0 && !resultArea(c, (u32)fit * sizeof(CdFsTocEntry)))
+        fit--;
+    if (want > fit) {
+        conPrintf("[RPC:cdfs] listing: room for %d of %d entries\n", fit, want);
+        want = fit;
     }
     int n = cdFsListDirNext(entries, want);
-    if (n > 0)
-        memcpy(c.send + RESULT_AREA, entries, (u32)n * sizeof(CdFsTocEntry));
+    u8 *to = n > 0 ? resultArea(c, (u32)n * sizeof(CdFsTocEntry)) : nullptr;
+    if (to)
+        memcpy(to, entries, (u32)n * sizeof(CdFsTocEntry));
     return n;
 }
 

@@ -1,6 +1,6 @@
 // The CD file system RPC server of a homebrew library: lookups and
-// listings through the CD reader, with results in the send data's
-// 1024-byte offset area.
+// listings through the CD reader, with results written into the caller's
+// memory at send byte 1024, past the request it sends.
 #ifndef VORNA_IOP_RPC_CDFS_H
 #define VORNA_IOP_RPC_CDFS_H
 

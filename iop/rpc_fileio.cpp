@@ -105,15 +105,9 @@ void fileioOpen(const RpcCall &c)
         rpcReply(c, 0, (u32)-1);
         return;
     }
-    char *name = strchr(path, ':');
-    if (name)
-        *name++ = '\0';
-    else
+    char *name = rpcSplitDevicePath(path);
+    if (!name)
         name = path + strlen(path);
-    if (*name == '\\')
-        name++;
-    if (*name == '/')
-        name++;
 
     s32 result;
     if (startsWith(path, "cdrom") || startsWith(path, "cdfs"))

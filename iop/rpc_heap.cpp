@@ -15,10 +15,10 @@ s32 heapLoad(const RpcCall &c)
     char path[HOST_FILE_NAME_MAX + 8];
     if (!rpcSendText(c, 4, path, sizeof path))
         return -1;
-    char *name = strchr(path, ':');
+    // Named the way fileio open takes them, so both confine alike.
+    char *name = rpcSplitDevicePath(path);
     if (!name)
         return -1;
-    *name++ = '\0';
     if (!strncmp(path, "cdrom", 5)) {
         int h = cdFsOpen(name, 1);
         if (h < 0)

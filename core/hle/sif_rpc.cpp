@@ -156,6 +156,7 @@ void rpcCall(const SifRpcPacket &p, const u8 *packet, const SifDmaDescriptor *se
     // A call of one descriptor sends nothing.
     if (sendDescriptor) {
         call.sendSize = p.sendSize;
+        call.sendAddress = sendDescriptor->source;
         call.send = guestView("send data", sendDescriptor->source, &call.sendSize);
     }
     call.receiveSize = p.receiveSize;

@@ -28,6 +28,7 @@ struct Recorded {
     u32 server;   // from the packet view
     u32 function;
     bool hasSend;
+    u32 sendAddress;
     std::vector<u8> send;
     u32 receiveSize;
     s32 sema1, sema3; // counts when the server ran
@@ -45,6 +46,7 @@ void recordCall(const RpcCall &c)
     r.server = p.serverId;
     r.function = c.function;
     r.hasSend = c.send != nullptr;
+    r.sendAddress = c.sendAddress;
     if (c.send)
         r.send.assign(c.send, c.send + c.sendSize);
     r.receiveSize = c.receiveSize;
@@ -115,6 +117,7 @@ TEST_F(SifRpc, BindThenCallReachesTheServerWithTheGuestsBytes)
     memcpy(sent.data(), eeMemRam + eeGuestSymbol(program, "send_data"), 20);
     EXPECT_EQ(std::vector<u8>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 0x80}), sent);
     EXPECT_EQ(sent, r->send);
+    EXPECT_EQ(eeGuestSymbol(program, "send_data"), r->sendAddress);
     EXPECT_EQ(16u, r->receiveSize);
     for (u32 k = 0; k < 4; k++)
         EXPECT_EQ(0x600D0000 + k, word("receive", k));

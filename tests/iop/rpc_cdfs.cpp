@@ -1,5 +1,5 @@
 // The CD file system server and fileio's CD descriptors over an xorriso
-// image, with results in the send data's offset area kept inside it.
+// image, with results written behind the request and kept inside EE memory.
 #include "rpc_fixture.h"
 
 #include "cdfs_disc.h"
@@ -33,10 +33,11 @@ protected:
         testdisc::eject();
         RpcTest::TearDown();
     }
-    static CdFsTocEntry entryAt(const Request &r, u32 k)
+    // Listing record k behind a request at EE address at.
+    static CdFsTocEntry entryAt(u32 at, u32 k)
     {
         CdFsTocEntry e;
-        memcpy(&e, r.bytes.data() + 1024 + k * sizeof e, sizeof e);
+        memcpy(&e, eeMemRam + at + 1024 + k * sizeof e, sizeof e);
         return e;
     }
 };
@@ -68,53 +69,95 @@ TEST_F(RpcCdFs, FileioReadsTheDiscThroughCdDescriptors)
     EXPECT_EQ(-1, (s32)call(rpcFileioServer, 0, missing)[0]);
 }
 
-TEST_F(RpcCdFs, LookupAndListing)
+// A homebrew library sends a 1024-byte request and finds its results in
+// the same buffer past it, outside what it declared as sent.
+TEST_F(RpcCdFs, LookupAndListingWriteBehindTheRequest)
 {
+    const u32 at = 0x00200000;
+    memset(eeMemRam + at, 0xAB, 1024 + 8 * sizeof(CdFsTocEntry));
     Request find;
-    find.text("\\DATA\\B.TXT").padTo(1024 + sizeof(CdFsTocEntry));
-    EXPECT_EQ(1u, call(rpcCdFsServer, 1, find)[0]);
-    EXPECT_STREQ("B.TXT;1", entryAt(find, 0).filename);
-    EXPECT_EQ(1u, entryAt(find, 0).fileSize);
+    find.text("\\DATA\\B.TXT").padTo(1024);
+    EXPECT_EQ(1u, callAt(rpcCdFsServer, 1, find, at)[0]);
+    EXPECT_STREQ("B.TXT;1", entryAt(at, 0).filename);
+    EXPECT_EQ(1u, entryAt(at, 0).fileSize);
 
-    // Files with the extension ".BIN", directories too.
+    // Files with the extension ".BIN", directories too; the filter lies
+    // past the 1024 bytes sent.
     Request list;
     list.word(1).text("\\DATA").padTo(1024);
     list.text(".BIN");
-    EXPECT_EQ(3u, call(rpcCdFsServer, 2, list)[0]);
+    EXPECT_EQ(3u, callAt(rpcCdFsServer, 2, list, at, 1024)[0]);
 
     Request next;
-    next.word(8).padTo(1024 + 8 * sizeof(CdFsTocEntry));
-    EXPECT_EQ(3u, call(rpcCdFsServer, 3, next)[0]);
+    next.word(8);
+    EXPECT_EQ(3u, callAt(rpcCdFsServer, 3, next, at)[0]);
     std::set<std::string> names;
     for (u32 k = 0; k < 3; k++)
-        names.insert(entryAt(next, k).filename);
+        names.insert(entryAt(at, k).filename);
     EXPECT_EQ(std::set<std::string>({"A.BIN;1", "C.BIN;1", "SUB"}), names);
 }
 
-TEST_F(RpcCdFs, ResultsStayInsideTheSendData)
+TEST_F(RpcCdFs, FailedLookupLeavesTheEntryArea)
 {
-    // A lookup without room for its entry is refused.
+    const u32 at = 0x00200000;
+    struct Case {
+        const char *path;
+        s32 reply;
+    } cases[] = {
+        {"\\DATA\\NONE.BIN", 0}, // not in the directory
+        {"\\NODIR\\A.BIN", -1},  // a directory is missing
+    };
+    for (const Case &c : cases) {
+        memset(eeMemRam + at + 1024, 0xAB, sizeof(CdFsTocEntry));
+        Request find;
+        find.text(c.path).padTo(1024);
+        EXPECT_EQ(c.reply, (s32)callAt(rpcCdFsServer, 1, find, at)[0]) << c.path;
+        for (u32 i = 0; i < sizeof(CdFsTocEntry); i++)
+            ASSERT_EQ(0xAB, eeMemRam[at + 1024 + i]) << c.path << " byte " << i;
+    }
+}
+
+TEST_F(RpcCdFs, ResultsStayInsideEeMemory)
+{
+    // A lookup whose entry would run off the end of RAM is refused.
+    const u32 findAt = EE_RAM_SIZE - 1024 - 100;
+    memset(eeMemRam + findAt + 1024, 0xAB, 100);
     Request find;
-    find.text("\\SYSTEM.CNF").padTo(1024 + 100);
-    EXPECT_EQ(0xFFFFFFFFu, call(rpcCdFsServer, 1, find)[0]);
+    find.text("\\SYSTEM.CNF").padTo(1024);
+    EXPECT_EQ(0xFFFFFFFFu, callAt(rpcCdFsServer, 1, find, findAt)[0]);
+    EXPECT_NE(std::string::npos, console.find("is not in EE memory")) << console;
+    for (u32 i = 0; i < 100; i++)
+        ASSERT_EQ(0xAB, eeMemRam[findAt + 1024 + i]) << i;
+
+    // So is a filter that runs off it without ending.
+    const u32 filterAt = EE_RAM_SIZE - 1024 - 3;
+    Request filter;
+    filter.word(1).text("\\DATA").padTo(1024);
+    filter.bytes.insert(filter.bytes.end(), {'.', 'B', 'I'});
+    EXPECT_EQ(0xFFFFFFFFu, callAt(rpcCdFsServer, 2, filter, filterAt, 1024)[0]);
 
     // A listing asking for more entries than fit gets what fits.
     Request list;
     list.word(1).text("\\DATA").padTo(1024);
     list.text("");
-    EXPECT_EQ(4u, call(rpcCdFsServer, 2, list)[0]);
+    EXPECT_EQ(4u, callAt(rpcCdFsServer, 2, list, 0x00200000)[0]);
+    const u32 nextAt = EE_RAM_SIZE - 1024 - 2 * sizeof(CdFsTocEntry) - 100;
+    memset(eeMemRam + nextAt + 1024, 0xAB, 2 * sizeof(CdFsTocEntry) + 100);
     Request next;
-    next.word(100).padTo(1024 + 2 * sizeof(CdFsTocEntry) + 100);
-    std::vector<u8> copy = next.bytes;
-    EXPECT_EQ(2u, call(rpcCdFsServer, 3, next)[0]);
+    next.word(100);
+    EXPECT_EQ(2u, callAt(rpcCdFsServer, 3, next, nextAt)[0]);
     EXPECT_NE(std::string::npos, console.find("room for 2 of 100 entries"));
-    EXPECT_EQ(0, memcmp(copy.data() + 1024 + 2 * sizeof(CdFsTocEntry),
-                        next.bytes.data() + 1024 + 2 * sizeof(CdFsTocEntry), 100));
+    EXPECT_STRNE("", entryAt(nextAt, 1).filename);
+    for (u32 i = 0; i < 100; i++)
+        ASSERT_EQ(0xAB, eeMemRam[EE_RAM_SIZE - 100 + i]) << i;
 
     // A path that fills the request without a NUL ends at the send data.
     Request unterminated;
-    unterminated.bytes.assign(1024 + sizeof(CdFsTocEntry), 'A');
-    EXPECT_EQ(0xFFFFFFFFu, call(rpcCdFsServer, 1, unterminated)[0]);
+    unterminated.bytes.assign(1024, 'A');
+    EXPECT_EQ(0xFFFFFFFFu, callAt(rpcCdFsServer, 1, unterminated, 0x00200000)[0]);
+    // Without send data there is no request.
+    Request none;
+    EXPECT_EQ(0xFFFFFFFFu, call(rpcCdFsServer, 1, none)[0]);
 }
 
 TEST_F(RpcCdFs, SmallFunctions)

@@ -91,6 +91,23 @@ protected:
         return reply;
     }
 
+    // Calls a server with the request placed in EE RAM at address, as the
+    // SIF interception hands it over; sendSize is the declared size (all of
+    // the request by default). The caller's memory keeps what was written.
+    template <typename Server>
+    std::vector<u32> callAt(Server server, u32 function, const Request &send, u32 address, u32 sendSize = ~0u,
+                            u32 replyWords = 4)
+    {
+        size_t room = EE_RAM_SIZE - address, n = send.bytes.size() < room ? send.bytes.size() : room;
+        memcpy(eeMemRam + address, send.bytes.data(), n);
+        reply.assign(replyWords, 0xCCCCCCCC);
+        RpcCall c{function, eeMemRam + address, sendSize == ~0u ? (u32)n : sendSize, (u8 *)reply.data(),
+                  replyWords * 4};
+        c.sendAddress = address;
+        server(c);
+        return reply;
+    }
+
     static void writeHostFile(const std::string &path, const std::string &data)
     {
         FILE *f = fopen(path.c_str(), "wb");

@@ -98,6 +98,14 @@ TEST_F(RpcGuest, HeapAllocateFreeAndAgain)
                         "free again -1", "done"});
 }
 
+TEST_F(RpcGuest, CdFileServerWritesBehindTheRequest)
+{
+    RunResult r = run("rpc_cdfs");
+    EXPECT_EQ(0, r.status) << r.out;
+    expectLines(r.out, {"find 1", "size 27", "name SYSTEM.CNF;1", "missing 0", "untouched 1", "list 1", "next 1",
+                        "listed SYSTEM.CNF;1", "done"});
+}
+
 TEST_F(RpcGuest, LogServers)
 {
     RunResult r = run("rpc_log");

@@ -4,6 +4,7 @@
 
 #include "iop/iop_heap.h"
 #include "iop/iop_memory.h"
+#include "iop/rpc_fileio.h"
 #include "iop/rpc_heap.h"
 
 namespace {
@@ -28,6 +29,13 @@ protected:
         Request r;
         r.word(address);
         return (s32)call(rpcHeapServer, 2, r)[0];
+    }
+    static size_t countOf(const std::string &text, const char *what)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            n++;
+        return n;
     }
     static u32 entries()
     {
@@ -131,6 +139,32 @@ TEST_F(RpcHeap, ClearedIopMemoryStartsAFreshHeap)
     EXPECT_EQ(0x1600u, allocate(100));
 }
 
+// A rebuilt table forgets every block, so it never happens without a word:
+// whether a reset cleared IOP RAM or the guest wrote over the table.
+TEST_F(RpcHeap, RebuildingABuiltTableSaysSo)
+{
+    const char *line = "IOP heap: the entry table at 0x1500 was cleared or overwritten";
+    struct Case {
+        u32 offset, value; // written over the first page
+        const char *what;
+    } cases[] = {
+        {8, 0, "entry 0 cleared"},
+        {16, 0x12345678, "entry 1 overwritten"},
+    };
+    for (const Case &c : cases) {
+        allocate(1000);
+        console.clear();
+        EXPECT_EQ(0x1A00u, allocate(100)) << c.what; // the table stands: no line
+        EXPECT_EQ(std::string::npos, console.find(line)) << c.what;
+        memcpy(iopMemRam + 0x1500 + c.offset, &c.value, 4);
+        EXPECT_EQ(0x1600u, allocate(100)) << c.what;
+        EXPECT_EQ(1u, countOf(console, line)) << c.what << "\n" << console;
+        EXPECT_EQ(0x1700u, allocate(100)) << c.what;
+        EXPECT_EQ(1u, countOf(console, line)) << c.what << ": only once";
+        memset(iopMemRam, 0, IOP_RAM_SIZE);
+    }
+}
+
 TEST_F(RpcHeap, LoadOnlyChecksTheFile)
 {
     writeHostFile("host/mod.irx", "x");
@@ -154,6 +188,31 @@ TEST_F(RpcHeap, LoadOnlyChecksTheFile)
     }
     for (int slot = 0; slot < HOST_FILE_SLOTS; slot++)
         EXPECT_FALSE(hostFileIsOpen(slot));
+}
+
+// The load takes a name the way fileio open does: one leading '\' and then
+// one '/' go before the name is confined to host/.
+TEST_F(RpcHeap, LoadAndFileioOpenTakeNamesAlike)
+{
+    writeHostFile("host/mod.irx", "x");
+    struct Case {
+        const char *path;
+        bool opens;
+    } cases[] = {
+        {"host:\\mod.irx", true},  {"host:/mod.irx", true},    {"host0:\\mod.irx", true},
+        {"host:\\/mod.irx", true}, {"host://mod.irx", false},  {"host:\\\\mod.irx", false},
+        {"rom0:/mod.irx", true},   {"host:/../mod.irx", false},
+    };
+    for (const Case &c : cases) {
+        Request load;
+        load.word(0).text(c.path);
+        EXPECT_EQ(c.opens ? 0 : -1, (s32)call(rpcHeapServer, 3, load)[0]) << c.path;
+        Request open;
+        open.word(1).text(c.path);
+        s32 fd = (s32)call(rpcFileioServer, 0, open)[0];
+        EXPECT_EQ(c.opens, fd >= 3) << c.path;
+        hostFilesCloseAll();
+    }
 }
 
 } // namespace
