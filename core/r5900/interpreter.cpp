@@ -4,6 +4,7 @@
 
 #include "core/ee_machine.h"
 #include "core/memory.h"
+#include "core/r5900/int_ops.h"
 #include "core/r5900/tables.h"
 #include "debug/stats.h"
 #include "frontend/plugins.h"
@@ -45,7 +46,12 @@ inline void step()
     eeRegs.code = word;
     eeRegs.cycle++;
     eeRegs.cp0[EE_CP0_COUNT] += 2;
-    eeIntTables.main[word >> 26]();
+    // SPECIAL's own dispatch is done here: one indirect call instead of two.
+    EeIntHandler handler = eeIntTables.main[word >> 26];
+    if (handler == eeIntSPECIAL)
+        eeIntTables.special[word & 0x3F]();
+    else
+        handler();
     statsMainTable[eeRegs.code >> 26]();
 }
 

@@ -5,6 +5,7 @@
 
 #include "iop/iop_memory.h"
 #include "iop/r3000a/iop_int_fields.h"
+#include "iop/r3000a/iop_int_ops.h"
 
 u32 iopIntBranchTarget;
 u32 iopIntInDelaySlot;
@@ -25,7 +26,12 @@ static inline void iopIntStep()
     iopRegs.code = code;
     iopRegs.pc = pc + 4;
     iopRegs.cycle++;
-    iopIntTables.primary[code >> 26]();
+    // SPECIAL's own dispatch is done here: one indirect call instead of two.
+    auto handler = iopIntTables.primary[code >> 26];
+    if (handler == iopIntSPECIAL)
+        iopIntTables.special[code & 0x3F]();
+    else
+        handler();
 }
 
 // A branch in a delay slot runs its own delay slot in turn; a guest chain
