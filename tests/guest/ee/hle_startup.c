@@ -33,26 +33,11 @@ static s32 sys(s32 n, u32 a0, u32 a1, u32 a2, u32 a3, u32 t0)
     return v0;
 }
 
-static void put_dec(s32 v)
-{
-    char buf[12];
-    int i = 0;
-    u32 u = v < 0 ? (u32)-v : (u32)v;
-    if (v < 0)
-        guest_putc('-');
-    do {
-        buf[i++] = (char)('0' + u % 10);
-        u /= 10;
-    } while (u);
-    while (i)
-        guest_putc(buf[--i]);
-}
-
 static void line(const char *what, s32 v)
 {
     guest_puts(what);
     guest_putc(' ');
-    put_dec(v);
+    guest_putdec(v);
     guest_putc('\n');
 }
 

@@ -79,26 +79,11 @@ static inline void rpc_call(u32 server, u32 function, const void *send, u32 send
     rpc_syscall(119, (u32)rpc_desc, 2);
 }
 
-static inline void put_dec(s32 v)
-{
-    char buf[12];
-    int i = 0;
-    u32 u = v < 0 ? (u32)-v : (u32)v;
-    if (v < 0)
-        guest_putc('-');
-    do {
-        buf[i++] = (char)('0' + u % 10);
-        u /= 10;
-    } while (u);
-    while (i)
-        guest_putc(buf[--i]);
-}
-
 static inline void line(const char *what, s32 v)
 {
     guest_puts(what);
     guest_putc(' ');
-    put_dec(v);
+    guest_putdec(v);
     guest_putc('\n');
 }
 

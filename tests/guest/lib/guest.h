@@ -23,4 +23,19 @@ static inline void guest_puthex(u32 v)
     for (int i = 28; i >= 0; i -= 4) guest_putc("0123456789abcdef"[(v >> i) & 15]);
 }
 
+static inline void guest_putdec(s32 v)
+{
+    char buf[12];
+    int i = 0;
+    u32 u = v < 0 ? (u32)-v : (u32)v;
+    if (v < 0)
+        guest_putc('-');
+    do {
+        buf[i++] = (char)('0' + u % 10);
+        u /= 10;
+    } while (u);
+    while (i)
+        guest_putc(buf[--i]);
+}
+
 #endif
