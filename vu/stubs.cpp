@@ -10,6 +10,10 @@ void vu0Reset() {}
 void vu1Reset() {}
 void vu0RunSlice() {}
 void vu1RunSlice() {}
+void vu0StartMicro(u32) {}
+void vu1StartMicro(u32) {}
+void vu0RunToStop() {}
+void vu1RunToStop() {}
 
 // COP2 macro instructions and their loads/stores do nothing yet.
 void eeIntCOP2() {}

@@ -30,5 +30,12 @@ void vu1Reset();
 // Runs a started micro program for a bounded slice (the branch test).
 void vu0RunSlice();
 void vu1RunSlice();
+// Starts the unit's micro program at byte `tpc` of micro memory, or at the
+// current TPC when `tpc` is 0xFFFFFFFF; it advances in the slices.
+void vu0StartMicro(u32 tpc);
+void vu1StartMicro(u32 tpc);
+// Runs the unit's current program until it stops.
+void vu0RunToStop();
+void vu1RunToStop();
 
 #endif
