@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -21,7 +23,60 @@ int refuse()
     return -1;
 }
 
+// One component at a time below `dir`, never following a link: for kernels
+// without openat2. A link anywhere in the name fails the open.
+int openWalking(int dir, char *relative, int flags)
+{
+    int at = dir;
+    char *p = relative;
+    for (char *slash; at >= 0 && (slash = strchr(p, '/')); p = slash + 1) {
+        *slash = '\0';
+        int next = openat(at, p, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        *slash = '/';
+        struct stat st = {};
+        if (next >= 0 && (fstat(next, &st) != 0 || !S_ISDIR(st.st_mode))) {
+            close(next);
+            next = -1;
+            errno = S_ISLNK(st.st_mode) ? ELOOP : ENOTDIR;
+        }
+        if (at != dir)
+            close(at);
+        at = next;
+    }
+    int fd = at < 0 ? -1 : openat(at, p, flags | O_NOFOLLOW, 0644);
+    if (at != dir && at >= 0)
+        close(at);
+    return fd;
+}
+
+// Opens `relative` (already free of "..", "." and absolute forms) so that
+// nothing it names, links included, resolves outside "host/".
+int openBeneath(char *relative, int flags)
+{
+    int dir = open(hostDirectory, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return -1;
+    int fd = -1;
+    if (!hostFilesWalkNames) {
+        struct open_how how = {};
+        how.flags = (u64)(flags | O_CLOEXEC);
+        how.mode = (flags & O_CREAT) ? 0644 : 0;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+        fd = (int)syscall(SYS_openat2, dir, relative, &how, sizeof how);
+    }
+    // ENOSYS: an old kernel; EPERM: a sandbox that filters the call.
+    if (hostFilesWalkNames || (fd < 0 && (errno == ENOSYS || errno == EPERM)))
+        fd = openWalking(dir, relative, flags | O_CLOEXEC);
+    close(dir);
+    int error = errno;
+    // A link that leads out is refused like a name that does.
+    errno = error == EXDEV || error == ELOOP ? EACCES : error;
+    return fd;
+}
+
 } // namespace
+
+bool hostFilesWalkNames;
 
 int hostFileBuildPath(const char *name, char *out, size_t outSize)
 {
@@ -88,7 +143,10 @@ int hostFileOpen(const char *name, u32 guestFlags)
         flags |= O_CREAT;
     if (guestFlags & HOST_OPEN_TRUNCATE)
         flags |= O_TRUNC;
-    int fd = open(path, flags | O_CLOEXEC, 0644);
+    size_t base = sizeof hostDirectory - 1;
+    if (path[base] == '\0')
+        return refuse(); // the directory itself
+    int fd = openBeneath(path + base, flags);
     if (fd < 0)
         return -1;
     // A directory is not a file the guest can read or write.

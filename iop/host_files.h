@@ -27,6 +27,12 @@ enum : u32 {
 // is absolute, a drive path, climbs out with "..", or does not fit.
 int hostFileBuildPath(const char *name, char *out, size_t outSize);
 
+// Links are followed only while they stay inside the directory (or not at
+// all where the kernel cannot resolve a name beneath a directory). Set to
+// walk names one component at a time without following any link, as on
+// such kernels.
+extern bool hostFilesWalkNames;
+
 // Opens a confined name with guest flags (only the bits above are mapped;
 // created files get mode 0644 under the umask). A slot, or -1 with errno
 // set (EMFILE when the table is full, EACCES for refused names and

@@ -88,6 +88,57 @@ TEST_F(RpcNames, HostileNamesAreRefused)
     EXPECT_NE(std::string::npos, console.find("refused, the name leaves host/")) << console;
 }
 
+// Links inside "host/" that lead out of it are refused, whether the kernel
+// resolves the name beneath the directory or we walk it ourselves, and the
+// files outside stay as they were.
+TEST_F(RpcNames, LinksLeadingOutAreRefused)
+{
+    std::string outside = root + "/outside";
+    mkdir(outside.c_str(), 0755);
+    writeHostFile(outside + "/secret.txt", "secret");
+    mkdir("host/sub", 0755);
+    writeHostFile("host/sub/real.txt", "real");
+    ASSERT_EQ(0, symlink("../outside", "host/dirlink"));
+    ASSERT_EQ(0, symlink("../outside/new.txt", "host/dangling"));
+    ASSERT_EQ(0, symlink("../outside/secret.txt", "host/filelink"));
+    ASSERT_EQ(0, symlink(outside.c_str(), "host/abslink"));
+    ASSERT_EQ(0, symlink("../../outside", "host/sub/up"));
+    auto outsideBefore = listDir(outside);
+    struct Case {
+        const char *path;
+        u32 mode;
+    } cases[] = {
+        {"host:dirlink/secret.txt", 1},
+        {"host:dirlink\\secret.txt", 3},
+        {"host:dangling", 0x602},
+        {"host:filelink", 1},
+        {"host:filelink", 0x602}, // would truncate the file outside
+        {"host:abslink/secret.txt", 1},
+        {"host:sub/up/secret.txt", 1},
+        {"host:sub\\up\\made.txt", 0x602},
+        {"mc0:dirlink/new.txt", 0x602},
+    };
+    for (bool walk : {false, true}) {
+        hostFilesWalkNames = walk;
+        for (const Case &c : cases) {
+            console.clear();
+            EXPECT_EQ(-1, open(c.path, c.mode)) << c.path << " walk " << walk;
+            EXPECT_NE(std::string::npos, console.find("EACCES")) << c.path << " walk " << walk;
+        }
+        EXPECT_EQ(outsideBefore, listDir(outside)) << "walk " << walk;
+        EXPECT_EQ("secret", readHostFile(outside + "/secret.txt")) << "walk " << walk;
+        // Plain names below the directory still open.
+        s32 fd = open("host:sub\\real.txt", 1);
+        EXPECT_GE(fd, 3) << "walk " << walk;
+        s32 made = open("host:sub/made.txt", 0x602);
+        EXPECT_GE(made, 3) << "walk " << walk;
+        hostFilesCloseAll();
+    }
+    hostFilesWalkNames = false;
+    for (int fd = 3; fd < 3 + HOST_FILE_SLOTS; fd++)
+        EXPECT_FALSE(hostFileIsOpen(fd - 3));
+}
+
 TEST_F(RpcNames, TheOpenModeMapsToHostFlags)
 {
     writeHostFile("host/ro.txt", "keep");
