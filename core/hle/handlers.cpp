@@ -71,14 +71,31 @@ s32 removeNode(u32 head, u32 id)
     return (s32)listCount(head);
 }
 
+// A node reached through a link that the guest may have written: all of
+// its words must lie in EE RAM, else null.
+HleHandlerNode *linkedNode(u32 address)
+{
+    if (address & 3)
+        return nullptr;
+    u8 *p = eeMemHostSpan(address, sizeof(HleHandlerNode));
+    if (!p || p < eeMemRam || (u32)(p - eeMemRam) >= EE_RAM_SIZE)
+        return nullptr;
+    return (HleHandlerNode *)p;
+}
+
 // Calls the handlers of one list in order; a mode-2 handler returning 0
-// ends the walk. Walks are bounded: the links live in guest memory.
-void walkChain(u32 head, u32 cause)
+// ends the walk. Walks are bounded: the links live in guest memory, and a
+// link to anything but a node in EE RAM ends the walk too.
+void walkChain(const char *kind, u32 head, u32 cause)
 {
     u32 count = listCount(head);
     u32 x = hleWord(head);
     for (u32 k = 0; k < count && k < HLE_HANDLER_NODES && (x | 0x80000000) != (head | 0x80000000); k++) {
-        HleHandlerNode *n = nodeAt(x);
+        HleHandlerNode *n = linkedNode(x);
+        if (!n) {
+            conPrintf("# %s(%d) handler list link %08X is not in EE RAM\n", kind, (s32)cause, x);
+            break;
+        }
         u32 next = n->next;
         if (n->mode == 2) {
             u128 gp = eeRegs.gpr[GP];
@@ -105,7 +122,7 @@ void callChain(const char *kind, u32 (*headOf)(u32), u32 count, u32 index)
         const u32 head = headOf(index);
         if ((s32)listCount(head) < 1)
             conPrintf("# %s(%d) Handler does not exist.\n", kind, (s32)index);
-        walkChain(head, index);
+        walkChain(kind, head, index);
     }
     eeRegs.pc = lo(RA);
 }

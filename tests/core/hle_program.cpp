@@ -63,6 +63,25 @@ TEST(HleProgram, StartsUpThroughTheKernel)
     });
 }
 
+// Handler lists pointed at nodes that are not wholly in EE RAM: the walk
+// ends there, with one line, and the program goes on.
+TEST(HleProgram, HandlerListWalksStayInRam)
+{
+    RunnerResult r = runner(guestProgram("ee", "hle_handler_lists"));
+    EXPECT_EQ(0, r.status) << r.out;
+    expectLines(r.out, {
+        "in ram calls 1",
+        "# INTC(2) handler list link 81FFFFFC is not in EE RAM", "past the end calls 0",
+        "straddling the end calls 0", "register alias calls 0", "unmapped alias calls 0",
+        "unaligned calls 0", "scratchpad calls 0",
+        "# INTC(2) handler list link 81FFFFFC is not in EE RAM", "then past the end calls 1",
+        "dmac in ram calls 1",
+        "# DMAC(5) handler list link 81FFFFFC is not in EE RAM", "dmac past the end calls 0",
+        "dmac register alias calls 0",
+        "done",
+    });
+}
+
 TEST(HleProgram, ArgumentsReachTheProgram)
 {
     RunnerResult r = runner("--args 'one  two' " + guestProgram("ee", "hle_startup"));
