@@ -8,43 +8,11 @@
 #include "iop/iop_cpu.h"
 #include "iop/cdvd.h"
 #include "iop/gte.h"
-#include "iop/iop_counters.h"
-#include "iop/iop_dma.h"
 #include "iop/iop_gpu.h"
 #include "iop/iop_hle_bios.h"
 #include "iop/iop_hle_modules.h"
 #include "iop/mdec.h"
 #include "iop/sio.h"
-
-// Root counters: none running, so the branch test never updates them.
-IopCounter iopCounters[8];
-u32 iopCounterCount = 7;
-u32 iopCounterScheduleCycle;
-u32 iopCounterNextDelta = 0xFFFFFFFF;
-void iopCounterInit() {}
-void iopCounterUpdate() {}
-void iopCounterSchedule() {}
-u32 iopCounterReadCount(u32 i) { return iopCounters[i & 7].count; }
-void iopCounterWriteCount16(u32, u32) {}
-void iopCounterWriteCount32(u32, u32) {}
-void iopCounterWriteMode0(u32) {}
-void iopCounterWriteMode1(u32) {}
-void iopCounterWriteMode2(u32) {}
-void iopCounterWriteMode3(u32) {}
-void iopCounterWriteMode4(u32) {}
-void iopCounterWriteMode5(u32) {}
-void iopCounterWriteTarget16(u32, u32) {}
-void iopCounterWriteTarget32(u32, u32) {}
-
-// DMA channels: the start is only stored.
-void iopDma2(u32, u32, u32) {}
-void iopDma4(u32, u32, u32) {}
-void iopDma6(u32, u32, u32) {}
-void iopDma7(u32, u32, u32) {}
-void iopDma9(u32, u32, u32) {}
-void iopDma10(u32, u32, u32) {}
-void iopDma4Interrupt() {}
-void iopDma7Interrupt() {}
 
 // CDVD drive.
 u8 cdvdRead8(u32) { return 0; }
@@ -94,6 +62,8 @@ void iopGpuWriteData(u32) {}
 u32 iopGpuReadData() { return 0; }
 void iopGpuWriteStatus(u32) {}
 u32 iopGpuReadStatus() { return 0; }
+void GPUwriteDataMem(const u32 *, u32) {}
+void iopGpuDmaChain(u8 *, u32) {}
 
 // MDEC.
 void mdecWrite0(u32) {}
