@@ -47,9 +47,7 @@ void finishCompletion(const RpcCall &c, const u8 *record, u32 size)
     u32 to = rpcSendWord(c, 1) & 0x1FFFFFFF;
     if (n && !eeMemCopyTo(to, record + 16, n))
         conPrintf("[RPC:fileio] result address %08X is not in EE memory\n", to);
-    u32 sema = rpcSendWord(c, 0);
-    if (sema < HLE_SEMAPHORES)
-        hleSemaphores[sema].block[0]++;
+    hleSemaphoreCountUp(rpcSendWord(c, 0));
 }
 
 void completeCall(const RpcCall &c, u32 function, s32 result)

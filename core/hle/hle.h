@@ -150,6 +150,9 @@ struct HleSemaphore {
     s32 block[6]; // the creation block; block[0] is the count
 };
 extern HleSemaphore hleSemaphores[HLE_SEMAPHORES];
+// Count + 1 for the kernel's calls and the SIF servers alike; ids outside
+// the table are ignored.
+void hleSemaphoreCountUp(u32 id);
 
 // Console channel.
 void hleDeci2CallEntry();

@@ -32,6 +32,13 @@ void answer(HleSemaphore *s)
 
 } // namespace
 
+void hleSemaphoreCountUp(u32 id)
+{
+    // Counts stop at their largest value rather than wrap negative.
+    if (id < HLE_SEMAPHORES && hleSemaphores[id].block[0] < 0x7FFFFFFF)
+        hleSemaphores[id].block[0]++;
+}
+
 void CreateSema()
 {
     u32 id = 0;
@@ -67,7 +74,7 @@ void SignalSema()
         if (s->block[3] < 0)
             conPrintf("signal from %d\n", (s32)a0());
         else
-            s->block[0]++;
+            hleSemaphoreCountUp(a0());
     }
     answer(s);
 }
@@ -76,7 +83,7 @@ void iSignalSema()
 {
     HleSemaphore *s = sema();
     if (s && s->block[3] >= 0)
-        s->block[0]++;
+        hleSemaphoreCountUp(a0());
     answer(s);
 }
 

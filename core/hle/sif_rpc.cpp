@@ -88,12 +88,6 @@ enum : u32 {
     ResetTextMax = 256,
 };
 
-void countSemaphore(s32 id)
-{
-    if (id >= 0 && id < HLE_SEMAPHORES)
-        hleSemaphores[id].block[0]++;
-}
-
 // Host view of a guest span named by a packet; null (size 0) when empty,
 // and null with a console line when any of it is not mapped.
 u8 *guestView(const char *what, u32 address, u32 *size)
@@ -130,7 +124,7 @@ void rpcBind(const SifRpcPacket &p)
     SifRpcClient c;
     if (!readClient(p.client, &c))
         return;
-    countSemaphore(c.semaphore);
+    hleSemaphoreCountUp((u32)c.semaphore);
     eeMemCopyTo(p.client + offsetof(SifRpcClient, server), &p.function, 4);
 }
 
@@ -147,7 +141,7 @@ void rpcCall(const SifRpcPacket &p, const u8 *packet, const SifDmaDescriptor *se
         } else {
             conPrintf("sceSifSetDma: RPC client record at 0x%08X is not mapped\n", c.record);
         }
-        countSemaphore(c.semaphore == -1 ? 1 : c.semaphore);
+        hleSemaphoreCountUp(c.semaphore == -1 ? 1u : (u32)c.semaphore);
     }
 
     RpcCall call{p.function, nullptr, 0, nullptr, 0};

@@ -82,6 +82,16 @@ TEST(HleProgram, HandlerListWalksStayInRam)
     });
 }
 
+// A semaphore at its largest count counted up once more, by each path that
+// counts: it stays there, and a poll still takes one.
+TEST(HleProgram, SemaphoreCountsStopAtTheirLargest)
+{
+    RunnerResult r = runner(guestProgram("ee", "hle_semaphores"));
+    EXPECT_EQ(0, r.status) << r.out;
+    expectLines(r.out,
+                {"signal polls 1", "isignal polls 1", "bind polls 1", "call polls 1", "completion polls 1", "done"});
+}
+
 TEST(HleProgram, ArgumentsReachTheProgram)
 {
     RunnerResult r = runner("--args 'one  two' " + guestProgram("ee", "hle_startup"));
