@@ -32,7 +32,7 @@ function(vorna_guest_programs)
       add_custom_command(OUTPUT ${out}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${VORNA_GUEST_DIR}/${cpu}
         COMMAND ${MIPSEL_GCC} ${flags} -o ${out} ${srcs}
-        DEPENDS ${srcs} ${GUEST_LIB}/crt0.S ${GUEST_LIB}/${cpu}.ld ${GUEST_LIB}/guest.h ${GUEST_LIB}/guest_asm.h
+        DEPENDS ${srcs} ${GUEST_LIB}/crt0.S ${GUEST_LIB}/${cpu}.ld ${GUEST_LIB}/guest.h ${GUEST_LIB}/guest_asm.h ${GUEST_LIB}/vu_micro.h
         COMMENT "Guest ${cpu} program ${name}"
         VERBATIM)
       list(APPEND outputs ${out})

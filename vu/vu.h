@@ -6,12 +6,48 @@
 
 enum : u32 { VU0_MEM_SIZE = 0x1000, VU1_MEM_SIZE = 0x4000 };
 
+// VI slots past the sixteen integer registers.
+enum : u32 {
+    VU_STATUS = 16,
+    VU_MAC = 17,
+    VU_CLIP = 18,
+    VU_R = 20,
+    VU_I = 21,
+    VU_Q = 22,
+    VU_P = 23,
+    VU_TPC = 26,
+    VU_CMSAR0 = 27,
+    VU_FBRST = 28,
+    VU_VPU_STAT = 29,
+    VU_CMSAR1 = 31,
+};
+
+// Status flag bits: the four from the MAC flag, invalid, divide, and their
+// sticky copies.
+enum : u32 {
+    VU_STATUS_Z = 1u << 0,
+    VU_STATUS_S = 1u << 1,
+    VU_STATUS_U = 1u << 2,
+    VU_STATUS_O = 1u << 3,
+    VU_STATUS_I = 1u << 4,
+    VU_STATUS_D = 1u << 5,
+    VU_STATUS_ZS = 1u << 6,
+    VU_STATUS_SS = 1u << 7,
+    VU_STATUS_US = 1u << 8,
+    VU_STATUS_OS = 1u << 9,
+    VU_STATUS_IS = 1u << 10,
+    VU_STATUS_DS = 1u << 11,
+};
+
+// VPU-STAT bit 0: the unit is stopped.
+enum : u32 { VU_STOPPED = 1 };
+
 struct VuRegisters {
     float acc[4];
     float vf[32][4];
     u32 vi[32];
-    u32 code;
-    u32 microLimit;
+    u32 code;       // the instruction word being executed
+    u32 microLimit; // a pair runs only while TPC is below this
 };
 
 // One unit: data memory, micro memory and registers. VU0 uses the first
@@ -25,6 +61,19 @@ struct alignas(16) VuState {
 extern VuState vu0State;
 extern VuState vu1State;
 
+// Each handler works on its unit's state and `code`.
+typedef void (*VuHandler)();
+
+struct VuMicroOpTables {
+    VuHandler lower[128];       // lower >> 25
+    VuHandler lowerSub[4][32];  // [code & 3][(code >> 6) & 0x1F]
+    VuHandler lowerSpecial[64]; // code & 0x3F
+    VuHandler upper[64];        // upper & 0x3F
+    VuHandler upperSub[4][32];  // [code & 3][(code >> 6) & 0x1F]
+};
+extern const VuMicroOpTables vu0MicroOps;
+extern const VuMicroOpTables vu1MicroOps;
+
 void vu0Reset();
 void vu1Reset();
 // Runs a started micro program for a bounded slice (the branch test).
@@ -37,5 +86,28 @@ void vu1StartMicro(u32 tpc);
 // Runs the unit's current program until it stops.
 void vu0RunToStop();
 void vu1RunToStop();
+// One instruction pair at TPC.
+void vu0ExecPair();
+void vu1ExecPair();
+
+// Pairs a run to stop allows before it gives up on a program that never
+// stops: it says so on the console and marks the unit stopped.
+enum : u32 { VU_RUN_TO_STOP_PAIRS = 1u << 24 };
+
+// The flag helpers: set one lane's four MAC bits from a result and return
+// it; the status update after an arithmetic operation; the sticky update
+// after DIV, SQRT and RSQRT.
+double vu0UpdateMacX(double r);
+double vu0UpdateMacY(double r);
+double vu0UpdateMacZ(double r);
+double vu0UpdateMacW(double r);
+void vu0UpdateStatus();
+void vu0UpdateStatusSticky();
+double vu1UpdateMacX(double r);
+double vu1UpdateMacY(double r);
+double vu1UpdateMacZ(double r);
+double vu1UpdateMacW(double r);
+void vu1UpdateStatus();
+void vu1UpdateStatusSticky();
 
 #endif

@@ -1,5 +1,6 @@
 // The main, SPECIAL and REGIMM dispatch tables.
 #include "core/r5900/int_ops.h"
+#include "vu/macro.h"
 
 #define N eeIntNull
 
@@ -8,12 +9,12 @@ const EeIntTables eeIntTables = {
         // main, by code >> 26
         eeIntSPECIAL, eeIntREGIMM, eeIntJ, eeIntJAL, eeIntBEQ, eeIntBNE, eeIntBLEZ, eeIntBGTZ,
         eeIntADDI, eeIntADDI, eeIntSLTI, eeIntSLTIU, eeIntANDI, eeIntORI, eeIntXORI, eeIntLUI,
-        eeIntCOP0, eeIntCOP1, eeIntCOP2, N, eeIntBEQL, eeIntBNEL, eeIntBLEZL, eeIntBGTZL,
+        eeIntCOP0, eeIntCOP1, vu0MacroCOP2, N, eeIntBEQL, eeIntBNEL, eeIntBLEZL, eeIntBGTZL,
         eeIntDADDI, eeIntDADDI, eeIntLDL, eeIntLDR, eeIntMMI, N, eeIntLQ, eeIntSQ,
         eeIntLB, eeIntLH, eeIntLWL, eeIntLW, eeIntLBU, eeIntLHU, eeIntLWR, eeIntLWU,
         eeIntSB, eeIntSH, eeIntSWL, eeIntSW, eeIntSDL, eeIntSDR, eeIntSWR, N,
-        N, eeIntLWC1, N, N, N, N, eeIntLQC2, eeIntLD,
-        N, eeIntSWC1, N, eeIntHLE, N, N, eeIntSQC2, eeIntSD,
+        N, eeIntLWC1, N, N, N, N, vu0MacroLQC2, eeIntLD,
+        N, eeIntSWC1, N, eeIntHLE, N, N, vu0MacroSQC2, eeIntSD,
     },
     {
         // SPECIAL, by funct

@@ -22,12 +22,10 @@ extern const EeIntTables eeIntTables;
 void eeIntCOP0();
 void eeIntCOP1();
 void eeIntMMI();
-// Main slots 18, 49, 54, 57, 62 (COP2 macro, LWC1, LQC2, SWC1, SQC2).
-void eeIntCOP2();
+// Main slots 49 and 57 (LWC1, SWC1); COP2, LQC2 and SQC2 are VU0's
+// (vu/macro.h).
 void eeIntLWC1();
-void eeIntLQC2();
 void eeIntSWC1();
-void eeIntSQC2();
 
 // The shared do-nothing handler of every empty slot.
 void eeIntNull();

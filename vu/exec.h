@@ -1,0 +1,55 @@
+// The pair step, shared by the slices and by branches that run their own
+// delay slot.
+#ifndef VORNA_VU_EXEC_H
+#define VORNA_VU_EXEC_H
+
+#include "vu/unit.h"
+
+// The pair at TPC (aligned down to its pair, inside micro memory): TPC
+// moves past it; E, D or T stops the unit after it; the I bit loads I from
+// the lower word and runs neither half; else upper, then lower, each only
+// when not zero.
+template <class U> static inline void vuRunPair()
+{
+    VuState &s = U::state();
+    VuRegisters &r = s.regs;
+    const u32 at = r.vi[VU_TPC] & U::memMask & ~7u;
+    u32 lower, upper;
+    memcpy(&lower, s.micro + at, 4);
+    memcpy(&upper, s.micro + at + 4, 4);
+    r.vi[VU_TPC] = at + 8;
+    if (upper & 0x58000000u) r.vi[VU_VPU_STAT] |= VU_STOPPED;
+    if (upper & 0x80000000u) {
+        r.vi[VU_I] = lower;
+        return;
+    }
+    const VuMicroOpTables &ops = U::ops();
+    r.code = upper;
+    if (upper) ops.upper[upper & 0x3F]();
+    r.code = lower;
+    if (lower) ops.lower[lower >> 25]();
+}
+
+template <class U> static inline void vuExecPair()
+{
+    VuRegisters &r = U::regs();
+    if (r.vi[VU_TPC] >= r.microLimit) {
+        r.vi[VU_VPU_STAT] |= VU_STOPPED;
+        return;
+    }
+    vuRunPair<U>();
+}
+
+// A taken branch: its delay-slot pair runs here (unless it lies at the
+// limit, which stops the unit), then TPC = target whatever that pair did.
+template <class U> static inline void vuTakeBranch(u32 target)
+{
+    VuRegisters &r = U::regs();
+    if (r.vi[VU_TPC] >= r.microLimit)
+        r.vi[VU_VPU_STAT] |= VU_STOPPED;
+    else
+        vuRunPair<U>();
+    r.vi[VU_TPC] = target;
+}
+
+#endif
