@@ -52,48 +52,54 @@ static inline int dmaMove(DmaChannelRegs *ch, const DmaWalker *w, u32 address)
     return ch->qwc ? w->move(ch, address, ch->qwc) : 0;
 }
 
-// Runs the tag walk; returns -1 on a bus error.
-static int dmaWalkChain(DmaChannelRegs *ch, const DmaWalker *w)
+int dmaWalkChain(DmaChannelRegs *ch, const DmaWalker *w)
 {
     for (u32 tags = 0; ch->chcr & DMA_CHCR_STR; tags++) {
         if (tags == DMA_CHAIN_TAG_LIMIT) {
             conPrintf("DMA chain stopped after %u tags\n", tags);
-            return 0;
+            return DMA_WALK_DONE;
         }
         const u8 *at = dmaGuestSpan(ch->tadr, 16);
-        if (!at) return -1;
+        if (!at) return DMA_WALK_BUS_ERROR;
         // A copy: the tag's own data move may overwrite it.
         DmaTag tag;
         memcpy(&tag, at, sizeof(tag));
-        if ((ch->chcr & DMA_CHCR_TTE) && w->tte && w->tte(ch, &tag) < 0) return -1;
+        if ((ch->chcr & DMA_CHCR_TTE) && w->tte) {
+            int t = w->tte(ch, &tag);
+            if (t < 0) return DMA_WALK_BUS_ERROR;
+            if (t > 0) return DMA_WALK_STALLED;
+        }
         if (!w->tagBitsAfterMove) ch->chcr = (ch->chcr & 0xFFFF) | (tag.tag & 0xFFFF0000);
         ch->qwc = tag.tag & 0xFFFF;
         ch->madr = tag.addr;
         if ((ch->chcr & DMA_CHCR_TIE) && (tag.tag & 0x80000000)) {
             ch->chcr &= ~DMA_CHCR_STR;
-            return 0;
+            return DMA_WALK_DONE;
         }
+        // A stalled move still takes its tag's steps, so that TADR names
+        // where the walk goes on; a bus error leaves them untaken.
+        int r = 0;
         bool end = false;
         switch ((tag.tag >> 28) & 7) {
         case DMA_TAG_REFE:
-            if (dmaMove(ch, w, ch->madr) < 0) return -1;
+            if ((r = dmaMove(ch, w, ch->madr)) < 0) return DMA_WALK_BUS_ERROR;
             ch->tadr = w->refeAdvances ? ch->tadr + 16 : 0;
             ch->qwc = 0;
             end = true;
             break;
         case DMA_TAG_CNT:
             ch->madr = ch->tadr + 16;
-            if (dmaMove(ch, w, ch->madr) < 0) return -1;
+            if ((r = dmaMove(ch, w, ch->madr)) < 0) return DMA_WALK_BUS_ERROR;
             ch->tadr += ch->qwc * 16 + 16;
             break;
         case DMA_TAG_NEXT:
             ch->madr = ch->tadr + 16;
-            if (dmaMove(ch, w, ch->madr) < 0) return -1;
+            if ((r = dmaMove(ch, w, ch->madr)) < 0) return DMA_WALK_BUS_ERROR;
             ch->tadr = tag.addr;
             break;
         case DMA_TAG_REF:
         case DMA_TAG_REFS:
-            if (dmaMove(ch, w, ch->madr) < 0) return -1;
+            if ((r = dmaMove(ch, w, ch->madr)) < 0) return DMA_WALK_BUS_ERROR;
             ch->tadr += 16;
             break;
         case DMA_TAG_CALL: {
@@ -101,13 +107,13 @@ static int dmaWalkChain(DmaChannelRegs *ch, const DmaWalker *w)
             if (ch->asr0 == 0) ch->asr0 = ret;
             else ch->asr1 = ret;
             ch->madr = ch->tadr + 16;
-            if (dmaMove(ch, w, ch->madr) < 0) return -1;
+            if ((r = dmaMove(ch, w, ch->madr)) < 0) return DMA_WALK_BUS_ERROR;
             ch->tadr = tag.addr;
             break;
         }
         case DMA_TAG_RET:
             ch->madr = ch->tadr + 16;
-            if (dmaMove(ch, w, ch->madr) < 0) return -1;
+            if ((r = dmaMove(ch, w, ch->madr)) < 0) return DMA_WALK_BUS_ERROR;
             if (ch->asr1) {
                 ch->tadr = ch->asr1;
                 ch->asr1 = 0;
@@ -120,7 +126,7 @@ static int dmaWalkChain(DmaChannelRegs *ch, const DmaWalker *w)
             break;
         default: // end
             ch->madr = ch->tadr + 16;
-            if (dmaMove(ch, w, ch->madr) < 0) return -1;
+            if ((r = dmaMove(ch, w, ch->madr)) < 0) return DMA_WALK_BUS_ERROR;
             end = true;
             break;
         }
@@ -128,10 +134,11 @@ static int dmaWalkChain(DmaChannelRegs *ch, const DmaWalker *w)
         if (end) {
             u32 id = (tag.tag >> 28) & 7;
             if (w->endClears && id != DMA_TAG_REFE) ch->tadr = ch->qwc = 0;
-            return 0;
+            return r ? DMA_WALK_STALLED_LAST : DMA_WALK_DONE;
         }
+        if (r) return DMA_WALK_STALLED;
     }
-    return 0;
+    return DMA_WALK_DONE;
 }
 
 void dmaRunTransfer(DmaChannelRegs *ch, const DmaWalker *w)

@@ -71,11 +71,24 @@ struct DmaWalker {
     bool tagBitsAfterMove;  // CHCR bits 16-31 take the tag's after its data moved
     bool refeAdvances;      // refe: TADR += 16 (else TADR = 0); QWC = 0 either way
     bool endClears;         // end, and ret with nothing saved: TADR = QWC = 0
-    // Handles the tag's words 2-3 under TTE; -1 for a bus error.
+    // Handles the tag's words 2-3 under TTE; -1 for a bus error, 1 when the
+    // receiver stalled (the walk stops before the tag is taken).
     int (*tte)(DmaChannelRegs *ch, const DmaTag *tag);
-    // Moves `qwc` (non-zero) quadwords from guest `address`; -1 for a bus error.
+    // Moves `qwc` (non-zero) quadwords from guest `address`; -1 for a bus
+    // error, 1 when the receiver stalled inside them.
     int (*move)(DmaChannelRegs *ch, u32 address, u32 qwc);
 };
+
+enum : int {
+    DMA_WALK_BUS_ERROR = -1,
+    DMA_WALK_DONE = 0,
+    DMA_WALK_STALLED = 1,      // TADR names the tag the walk goes on with
+    DMA_WALK_STALLED_LAST = 2, // stalled in the data of the walk's last tag
+};
+
+// The tag walk alone, for a channel whose normal part has run: one of the
+// DMA_WALK_ results; STR and the status bit are left to the caller.
+int dmaWalkChain(DmaChannelRegs *ch, const DmaWalker *w);
 
 // Runs a started channel: the normal part (QWC quadwords from MADR), then,
 // with MOD non-zero, the tag walk; ends with STR cleared and the walker's

@@ -46,8 +46,7 @@ void eeMachineReset()
     eeMemReset();
     std::memset(&eeRegs, 0, sizeof(eeRegs));
     std::memset(&eeFpuRegs, 0, sizeof(eeFpuRegs));
-    std::memset(&vif0Regs, 0, sizeof(vif0Regs));
-    std::memset(&vif1Regs, 0, sizeof(vif1Regs));
+    vifReset();
     std::memset(eeTlb, 0, sizeof(eeTlb));
     eeRegs.pc = 0xBFC00000;
     eeRegs.cp0[EE_CP0_STATUS] = 0x10900000;

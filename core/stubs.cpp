@@ -2,12 +2,6 @@
 
 // DMA devices not built yet: a start only ends the transfer.
 #include "core/ipu.h"
-#include "core/vif.h"
-Vif0Registers vif0Regs;                                                            // stand-in
-Vif1Registers vif1Regs;                                                            // stand-in
-void vif0Dma(DmaChannelRegs *ch) { ch->chcr &= ~DMA_CHCR_STR; }                   // stand-in
-void vif1Dma(DmaChannelRegs *ch) { ch->chcr &= ~DMA_CHCR_STR; }                   // stand-in
-void vif1MfifoTransfer(DmaChannelRegs *, u32, int) {}                             // stand-in
 void ipu0Dma(DmaChannelRegs *ch) { ch->chcr &= ~DMA_CHCR_STR; }                   // stand-in
 void ipu1Dma(DmaChannelRegs *ch) { ch->chcr &= ~DMA_CHCR_STR; }                   // stand-in
 u32 ipuRead32(u32) { return 0; }                                                  // stand-in

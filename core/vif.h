@@ -1,19 +1,21 @@
-// VIF0 and VIF1: the DMA channels that feed the vector units.
+// VIF0 and VIF1: the DMA channels that feed the vector units. One VIFcode
+// engine serves both; VIF1 adds a few codes and the path to the GS.
 #ifndef VORNA_CORE_VIF_H
 #define VORNA_CORE_VIF_H
 
 #include "platform/types.h"
 #include "core/dmac.h"
 
-// The register blocks, zeroed by the machine reset.
-struct Vif0Registers {
+// The registers both units have, then each unit's block. Zeroed by the
+// machine reset; MSCAL copies itops (and on VIF1 tops) for XITOP and XTOP.
+struct VifRegisters {
     u32 row[4], col[4];
     u32 cl, wl, mask, mode, itop, itops;
+};
+struct Vif0Registers : VifRegisters {
     u32 reserved[6];
 };
-struct Vif1Registers {
-    u32 row[4], col[4];
-    u32 cl, wl, mask, mode, itop, itops;
+struct Vif1Registers : VifRegisters {
     u32 base, offset, top, tops, mark;
     u32 reserved0[2];
     u32 stat;
@@ -22,6 +24,23 @@ struct Vif1Registers {
 };
 extern Vif0Registers vif0Regs;
 extern Vif1Registers vif1Regs;
+
+// Zeroes both register blocks and forgets any code half taken or stalled
+// (the machine reset).
+void vifReset();
+
+// Runs `count` words of VIFcodes and their data. A code's data may run on
+// into the next call. Returns 0, or -1 when a code with the interrupt bit
+// stalled the stream there (that code runs first in the next call).
+int vif0ProcessCodes(const u32 *words, int count);
+int vif1ProcessCodes(const u32 *words, int count);
+
+// Converts `elements` packed elements of UNPACK format `cmd` (bits 0-3) into
+// consecutive quadwords of the unit's data memory from byte `address`,
+// wrapping inside it; 8- and 16-bit values are zero-extended when
+// `unsignedValues`, else sign-extended.
+void vif0Unpack(const u32 *data, u32 address, u32 elements, u32 cmd, bool unsignedValues);
+void vif1Unpack(const u32 *data, u32 address, u32 elements, u32 cmd, bool unsignedValues);
 
 void vif0Dma(DmaChannelRegs *ch);
 void vif1Dma(DmaChannelRegs *ch);

@@ -1,0 +1,61 @@
+// One VIF as the shared engine sees it: the state both units keep and the
+// few things that differ between them. Only the vif_*.cpp files use this.
+#ifndef VORNA_CORE_VIF_UNIT_H
+#define VORNA_CORE_VIF_UNIT_H
+
+#include "platform/types.h"
+#include "core/vif.h"
+
+// The code stream between calls: a code's data may begin in one call and
+// end in a later one.
+struct VifCodeState {
+    u32 pendingCmd;   // 0: the next word is a VIFcode; else the byte whose data comes next
+    u32 address;      // destination byte address of the pending UNPACK or MPG
+    u32 size;         // pending data: bytes for UNPACK, words for the others
+    u32 unpackCmd;    // command byte of the last UNPACK
+    u32 unsignedFlag; // bit 14 of the last UNPACK
+    u32 elements;     // elements of the pending UNPACK
+    u32 staged;       // data words gathered so far in the unit's stage
+    bool irqHeld;     // the code at the front of the next call raised its interrupt already
+};
+
+enum : u8 { VIF_RESUME_NONE, VIF_RESUME_DATA, VIF_RESUME_TAG };
+
+// Where a transfer that a code stalled goes on when the channel starts
+// again: in the block at MADR, or in the tag payload of the tag at TADR,
+// after `skip` words of its first quadword that already ran.
+struct VifResume {
+    u8 where;
+    bool lastBlock; // the walk ends after that block,
+    u8 lastTag;     // which was of this id
+    u32 skip;
+};
+
+struct VifUnit {
+    VifRegisters *regs;
+    Vif1Registers *regs1; // null on VIF0, which lacks the codes that use it
+    u8 *mem;              // the unit's data memory
+    u8 *micro;            // its micro memory
+    u32 memSize;          // bytes of each, a power of two
+    u32 *stage;           // room for the largest data of one code
+    u32 intcBit;          // INTC_STAT bit of the interrupt codes
+    u32 dstatBit;         // D_STAT bit of the channel's end
+    void (*runToStop)();
+    void (*startMicro)(u32 tpc);
+    VifCodeState code;
+    VifResume resume;
+    VifResume stall;      // what the last stalled block left, until the walk returns
+    u32 stallMadr, stallQwc;
+};
+
+extern VifUnit vif0Unit;
+extern VifUnit vif1Unit;
+
+// Runs `count` words; returns how many were consumed. With `canStall`, a
+// code with the interrupt bit stops the stream before it and sets *stalled;
+// without, it raises its interrupt and runs.
+u32 vifRun(VifUnit &u, const u32 *words, u32 count, bool canStall, bool *stalled);
+
+void vifUnpack(VifUnit &u, const u32 *data, u32 address, u32 elements, u32 cmd, bool unsignedValues);
+
+#endif
