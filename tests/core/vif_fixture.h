@@ -28,8 +28,8 @@ protected:
     {
         HwTest::SetUp();
         vifReset();
-        memset(&vu0State, 0, sizeof(vu0State));
-        memset(&vu1State, 0, sizeof(vu1State));
+        vu0Reset();
+        vu1Reset();
         pathTwo.clear();
         gsPlugin.GSgifTransfer2 = recGifTransfer2;
     }
