@@ -97,4 +97,19 @@ TEST(HwGuest, GifChainEndsReachTheKernelsDmacHandler)
     EXPECT_EQ(gifTransfers(run), want);
 }
 
+TEST(HwGuest, Vif1ChainRunsAMicroProgramThatKicksItsPacketAfterTheDirectOne)
+{
+    GuestRun run = runGuest("vif_vu1_kick");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("chain sent\nslices run\n"), std::string::npos) << run.output;
+    std::vector<std::string> paths;
+    for (const std::string &line : run.log)
+        if (line.rfind("GS GSgifTransfer", 0) == 0) paths.push_back(line);
+    std::vector<std::string> want = {
+        "GS GSgifTransfer2 2 8001 10000000 e 0 1111 0 4c 0",
+        "GS GSgifTransfer1 8001 10000000 e 0 4321 0 4d 0",
+    };
+    EXPECT_EQ(paths, want);
+}
+
 } // namespace
