@@ -12,7 +12,6 @@
 #include "iop/iop_hle_bios.h"
 #include "iop/iop_hle_modules.h"
 #include "iop/mdec.h"
-#include "iop/sio.h"
 
 // CDVD drive.
 u8 cdvdRead8(u32) { return 0; }
@@ -34,28 +33,6 @@ void cdromCommandInterrupt() {}
 void cdromReadInterrupt() {}
 void cdromReset() {}
 void cdromDma3(u32, u32, u32) {}
-
-// SIO and SIO2.
-u16 sioStatus = 5;
-u16 sioMode;
-u16 sioCtrl;
-u16 sioBaud;
-void sioWrite8(u8) {}
-u8 sioRead8() { return 0; }
-void sioWriteCtrl16(u16 value) { sioCtrl = value; }
-void sioInterrupt() {}
-u32 sio2Send3[16];
-u32 sio2Send1[4];
-u32 sio2Send2[4];
-u32 sio2Ctrl;
-void sio2WriteFifo(u8) {}
-u8 sio2ReadFifo() { return 0; }
-void sio2WriteCtrl(u32 value) { sio2Ctrl = value; }
-void sio2WriteSend1(u32 i, u32 v) { sio2Send1[i & 3] = v; }
-void sio2WriteSend2(u32 i, u32 v) { sio2Send2[i & 3] = v; }
-void sio2WriteSend3(u32 i, u32 v) { sio2Send3[i & 15] = v; }
-void sio2DmaIn(u32, u32, u32) {}
-void sio2DmaOut(u32, u32, u32) {}
 
 // GPU port.
 void iopGpuWriteData(u32) {}

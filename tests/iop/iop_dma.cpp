@@ -258,7 +258,7 @@ TEST_F(IopDmaSif, Sif0StopsAtTheEndOfEitherMemory)
         u32 arrived;  // words found at the destination
     };
     static const Case cases[] = {
-        {0x1FFFF8, 4, 0x300000, 2},     // IOP RAM ends after two words
+        {0x7FFFF8, 4, 0x300000, 2},     // the last RAM mirror ends after two words
         {0x4000, 4, 0x1FFFFF8, 2},      // EE RAM ends after two
         {0x4000, 0x40000000, 0x300000, 0x400},  // a count far past both: cut, no crash
     };
@@ -268,6 +268,7 @@ TEST_F(IopDmaSif, Sif0StopsAtTheEndOfEitherMemory)
             iopMemWrite32(0x4000 + 4 * i, 0x77000000 + i);
         iopMemWrite32(0x1FFFF8, 0x77000000);
         iopMemWrite32(0x1FFFFC, 0x77000001);
+        iopMemWrite32(0, 0x77000002);  // RAM's start, which must not follow
         memset(eeMemRam + 0x1FFFFF0, 0, 16);
         tag(0x8000, c.source | 0x80000000, c.words, 0, c.destination);
         iopMemWrite32(chanReg(9, 12), 0x8000);
@@ -276,6 +277,9 @@ TEST_F(IopDmaSif, Sif0StopsAtTheEndOfEitherMemory)
         for (u32 i = 0; i < c.arrived + 4 && c.destination + 4 * i < EE_RAM_SIZE; i++)
             found += ee(c.destination + 4 * i) == 0x77000000 + i;
         EXPECT_EQ(c.arrived, found) << std::hex << c.source << " " << c.destination;
+        if (c.destination + 4 * c.arrived < EE_RAM_SIZE) {
+            EXPECT_EQ(0u, ee(c.destination + 4 * c.arrived)) << "nothing past the end";
+        }
         EXPECT_EQ(0u, iopMemRead32(chanReg(9, 8)) & Busy);
     }
     // Fewer than four words of count: nothing moves, the channel stays busy.
