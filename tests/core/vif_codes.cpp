@@ -257,6 +257,35 @@ TEST_F(VifCodes, InterruptBitStallsBeforeTheCodeAndRunsItOnResume)
     EXPECT_EQ(vif0Regs.itops, 4u);
 }
 
+TEST_F(VifCodes, MscalRunsTheCurrentProgramToItsStopThenStartsTheNext)
+{
+    // At 0: vi01 = 5; a pair with the E bit; the pair after it sets vi02 = 7.
+    const u32 upperNop = 0x000002FF, upperEnd = 0x400002FF;
+    const u32 iaddiu1 = 0x10010005, iaddiu2 = 0x10020007;
+    run1({vifCode(MPG, 4, 0), iaddiu1, upperNop, 0, upperEnd, iaddiu2, upperNop, 0, upperNop});
+    vu1StartMicro(0); // running, but no slice has come yet
+
+    run1({vifCode(MSCAL, 0, 0x20)});
+    EXPECT_EQ(vu1State.regs.vi[1], 5u);
+    EXPECT_EQ(vu1State.regs.vi[2], 7u) << "the pair after the stopping pair ran too";
+    EXPECT_EQ(vu1State.regs.vi[VU_TPC], 0x100u);
+    EXPECT_EQ(vu1State.regs.vi[VU_VPU_STAT] & VU_STOPPED, 0u);
+
+    // MSCNT goes on from where the stopped program left TPC.
+    vu1State.regs.vi[VU_TPC] = 0x18;
+    vu1State.regs.vi[VU_VPU_STAT] = VU_STOPPED;
+    run1({vifCode(MSCNT)});
+    EXPECT_EQ(vu1State.regs.vi[VU_TPC], 0x18u);
+    EXPECT_EQ(vu1State.regs.vi[VU_VPU_STAT] & VU_STOPPED, 0u);
+
+    // VIF0 starts VU0 and leaves VU1 alone.
+    vu1State.regs.vi[VU_VPU_STAT] = VU_STOPPED;
+    run0({vifCode(MSCALF, 0, 3)});
+    EXPECT_EQ(vu0State.regs.vi[VU_TPC], 0x18u);
+    EXPECT_EQ(vu0State.regs.vi[VU_VPU_STAT] & VU_STOPPED, 0u);
+    EXPECT_EQ(vu1State.regs.vi[VU_VPU_STAT], VU_STOPPED);
+}
+
 TEST_F(VifCodes, UnconvertedFormatSaysSoAndSkipsItsData)
 {
     run1({vifCode(UNPACK | 0xB, 8, 5), 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, vifCode(MARK, 0, 1)});
