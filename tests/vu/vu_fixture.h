@@ -37,6 +37,12 @@ static inline u32 vuFloatBits(float f)
     memcpy(&u, &f, 4);
     return u;
 }
+static inline float vuFloatOf(u32 u)
+{
+    float f;
+    memcpy(&f, &u, 4);
+    return f;
+}
 static inline u32 vuLaneBits(const VuRegisters &r, u32 vf, int lane) { return vuFloatBits(r.vf[vf][lane]); }
 
 static inline bool vuIsStopped(const VuState &s) { return s.regs.vi[VU_VPU_STAT] & VU_STOPPED; }

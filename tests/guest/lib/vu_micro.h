@@ -12,18 +12,18 @@
 #define VU_XYZW 15
 
 /* Flag bits of the upper word. */
-#define VU_IBIT 0x80000000u
-#define VU_EBIT 0x40000000u
-#define VU_MBIT 0x20000000u
-#define VU_DBIT 0x10000000u
-#define VU_TBIT 0x08000000u
+#define VU_IBIT 0x80000000
+#define VU_EBIT 0x40000000
+#define VU_MBIT 0x20000000
+#define VU_DBIT 0x10000000
+#define VU_TBIT 0x08000000
 
-#define VU_FIELDS(dest, ft, fs, fd) (((unsigned)(dest) << 21) | ((unsigned)(ft) << 16) | ((unsigned)(fs) << 11) | ((unsigned)(fd) << 6))
+#define VU_FIELDS(dest, ft, fs, fd) (((dest) << 21) | ((ft) << 16) | ((fs) << 11) | ((fd) << 6))
 
 /* Upper: slot by bits 0-5; upperSub entry by bits 6-10 and table by 0-1. */
 #define VU_UPPER(op, dest, fd, fs, ft) (VU_FIELDS(dest, ft, fs, fd) | (op))
 #define VU_UPPER_SUB(entry, table, dest, fs, ft) (VU_FIELDS(dest, ft, fs, entry) | 60 | (table))
-#define VU_NOP 0x000002FFu
+#define VU_NOP 0x000002FF
 
 #define VU_ADDbc(bc, dest, fd, fs, ft) VU_UPPER(0 + (bc), dest, fd, fs, ft)
 #define VU_SUBbc(bc, dest, fd, fs, ft) VU_UPPER(4 + (bc), dest, fd, fs, ft)
@@ -58,27 +58,27 @@
 
 /* Lower: slot by bits 25-31; slot 64 leads to lowerSpecial by bits 0-5,
    whose slots 60-63 lead to lowerSub (entry bits 6-10, table bits 0-1). */
-#define VU_LOWER(op, dest, ft, fs) (((unsigned)(op) << 25) | VU_FIELDS(dest, ft, fs, 0))
-#define VU_SPECIAL(funct, dest, ft, fs, fd) (0x80000000u | VU_FIELDS(dest, ft, fs, fd) | (funct))
+#define VU_LOWER(op, dest, ft, fs) (((op) << 25) | VU_FIELDS(dest, ft, fs, 0))
+#define VU_SPECIAL(funct, dest, ft, fs, fd) (0x80000000 | VU_FIELDS(dest, ft, fs, fd) | (funct))
 #define VU_SUB_OP(entry, table, dest, ft, fs) VU_SPECIAL(60 + (table), dest, ft, fs, entry)
 
-#define VU_IMM11(v) ((unsigned)(v) & 0x7FF)
+#define VU_IMM11(v) ((v) & 0x7FF)
 #define VU_LQ(dest, ft, is, imm) (VU_LOWER(0, dest, ft, is) | VU_IMM11(imm))
 #define VU_SQ(dest, fs, it, imm) (VU_LOWER(1, dest, it, fs) | VU_IMM11(imm))
 #define VU_ILW(dest, it, is, imm) (VU_LOWER(4, dest, it, is) | VU_IMM11(imm))
 #define VU_ISW(dest, it, is, imm) (VU_LOWER(5, dest, it, is) | VU_IMM11(imm))
 /* imm15: bits 11-14 of the immediate sit at bits 21-24 of the word. */
-#define VU_IMM15(v) (((((unsigned)(v)) >> 11) & 0xF) << 21 | ((unsigned)(v) & 0x7FF))
+#define VU_IMM15(v) (((((v)) >> 11) & 0xF) << 21 | ((v) & 0x7FF))
 #define VU_IADDIU(it, is, imm) (VU_LOWER(8, 0, it, is) | VU_IMM15(imm))
 #define VU_ISUBIU(it, is, imm) (VU_LOWER(9, 0, it, is) | VU_IMM15(imm))
-#define VU_FCEQ(imm24) (VU_LOWER(16, 0, 0, 0) | ((unsigned)(imm24) & 0xFFFFFF))
-#define VU_FCSET(imm24) (VU_LOWER(17, 0, 0, 0) | ((unsigned)(imm24) & 0xFFFFFF))
-#define VU_FCAND(imm24) (VU_LOWER(18, 0, 0, 0) | ((unsigned)(imm24) & 0xFFFFFF))
-#define VU_FCOR(imm24) (VU_LOWER(19, 0, 0, 0) | ((unsigned)(imm24) & 0xFFFFFF))
-#define VU_FSEQ(it, imm12) (VU_LOWER(20, 0, it, 0) | ((unsigned)(imm12) & 0xFFF))
-#define VU_FSSET(imm12) (VU_LOWER(21, 0, 0, 0) | ((unsigned)(imm12) & 0xFFF))
-#define VU_FSAND(it, imm12) (VU_LOWER(22, 0, it, 0) | ((unsigned)(imm12) & 0xFFF))
-#define VU_FSOR(it, imm12) (VU_LOWER(23, 0, it, 0) | ((unsigned)(imm12) & 0xFFF))
+#define VU_FCEQ(imm24) (VU_LOWER(16, 0, 0, 0) | ((imm24) & 0xFFFFFF))
+#define VU_FCSET(imm24) (VU_LOWER(17, 0, 0, 0) | ((imm24) & 0xFFFFFF))
+#define VU_FCAND(imm24) (VU_LOWER(18, 0, 0, 0) | ((imm24) & 0xFFFFFF))
+#define VU_FCOR(imm24) (VU_LOWER(19, 0, 0, 0) | ((imm24) & 0xFFFFFF))
+#define VU_FSEQ(it, imm12) (VU_LOWER(20, 0, it, 0) | ((imm12) & 0xFFF))
+#define VU_FSSET(imm12) (VU_LOWER(21, 0, 0, 0) | ((imm12) & 0xFFF))
+#define VU_FSAND(it, imm12) (VU_LOWER(22, 0, it, 0) | ((imm12) & 0xFFF))
+#define VU_FSOR(it, imm12) (VU_LOWER(23, 0, it, 0) | ((imm12) & 0xFFF))
 #define VU_FMEQ(it, is) VU_LOWER(24, 0, it, is)
 #define VU_FMAND(it, is) VU_LOWER(26, 0, it, is)
 #define VU_FMOR(it, is) VU_LOWER(27, 0, it, is)
@@ -96,7 +96,7 @@
 
 #define VU_IADD(id, is, it) VU_SPECIAL(48, 0, it, is, id)
 #define VU_ISUB(id, is, it) VU_SPECIAL(49, 0, it, is, id)
-#define VU_IADDI(it, is, imm5) VU_SPECIAL(50, 0, it, is, (unsigned)(imm5) & 0x1F)
+#define VU_IADDI(it, is, imm5) VU_SPECIAL(50, 0, it, is, (imm5) & 0x1F)
 #define VU_IAND(id, is, it) VU_SPECIAL(52, 0, it, is, id)
 #define VU_IOR(id, is, it) VU_SPECIAL(53, 0, it, is, id)
 
