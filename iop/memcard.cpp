@@ -109,13 +109,13 @@ static bool readAll(int fd, u8 *data, size_t size, off_t at)
     return true;
 }
 
-// Size of an existing file: -1 when there is none, -2 when it cannot be
-// looked at.
+// Size of an existing file: -1 when there is none (or it cannot be looked
+// at: the save then fails and says why), -2 when it is not a plain file.
 static long long fileSize(const char *host)
 {
     struct stat st;
     if (stat(host, &st) != 0)
-        return errno == ENOENT ? -1 : -2;
+        return -1;
     return S_ISREG(st.st_mode) ? (long long)st.st_size : -2;
 }
 

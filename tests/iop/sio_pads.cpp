@@ -39,6 +39,7 @@ protected:
         setenv("VORNA_TEST_PADB_BYTES", "73 5A 01 02 03 04 05 06", 1);
         iopGuestReset();
         IOP_I_STAT = 0;
+        iopMemWrite16(SioCtrl, 0x0040);  // SIO keeps its state across machine resets
         iopMemWrite16(SioCtrl, 0x0002);
     }
     void TearDown() override
