@@ -112,4 +112,19 @@ TEST(HwGuest, Vif1ChainRunsAMicroProgramThatKicksItsPacketAfterTheDirectOne)
     EXPECT_EQ(paths, want);
 }
 
+// VCALLMS runs a VU0 program whose result VU1's program turns into a GIF
+// packet and kicks: the GS gets exactly those bytes.
+TEST(HwGuest, BothVectorUnitsBuildAndKickAPacket)
+{
+    GuestRun run = runGuest("vu_kick");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("vu0 done\nvu1 kicked\n"), std::string::npos) << run.output;
+    std::vector<std::string> paths;
+    for (const std::string &line : run.log)
+        if (line.rfind("GS GSgifTransfer", 0) == 0) paths.push_back(line);
+    // 100.75, 5 and 76 truncated: A+D data 0x500000064, register 0x4C.
+    std::vector<std::string> want = {"GS GSgifTransfer1 8001 10000000 e 0 64 5 4c 0"};
+    EXPECT_EQ(paths, want);
+}
+
 } // namespace
