@@ -1,0 +1,125 @@
+// The integer inverse DCT with its clamp to bytes, and the two scans
+// rewritten into the coefficient storage order the transform reads.
+#include "core/ipu_mpeg.h"
+
+u8 mpegZigzagScan[64];
+u8 mpegAlternateScan[64];
+
+// The scans in natural (row-major) coefficient indices.
+static const u8 zigzagNatural[64] = {
+    0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5,
+    12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6, 7, 14, 21, 28,
+    35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+    58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63,
+};
+
+static const u8 alternateNatural[64] = {
+    0, 8, 16, 24, 1, 9, 2, 10, 17, 25, 32, 40, 48, 56, 57, 49,
+    41, 33, 26, 18, 3, 11, 4, 12, 19, 27, 34, 42, 50, 58, 35, 43,
+    51, 59, 20, 28, 5, 13, 6, 14, 21, 29, 36, 44, 52, 60, 37, 45,
+    53, 61, 22, 30, 7, 15, 23, 31, 38, 46, 54, 62, 39, 47, 55, 63,
+};
+
+// -384..639 to bytes; values past either end are clamped before the lookup.
+static u8 clampTable[1024];
+
+static inline u8 clampByte(int v)
+{
+    u32 i = (u32)(v + 384);
+    if (i < 1024) return clampTable[i];
+    return v < 0 ? 0 : 255;
+}
+
+void mpegIdctInit()
+{
+    for (int i = 0; i < 1024; i++) {
+        int v = i - 384;
+        clampTable[i] = (u8)(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
+    // Built from the natural tables each time, so a second set-up changes
+    // nothing.
+    for (int i = 0; i < 64; i++) {
+        mpegZigzagScan[i] = (u8)mpegStoragePosition(zigzagNatural[i]);
+        mpegAlternateScan[i] = (u8)mpegStoragePosition(alternateNatural[i]);
+    }
+    mpegVlcInit();
+}
+
+// One row in storage order (frequencies 0, 2, 4, 6, 1, 3, 5, 7). The odd
+// part's products can pass 32 bits with extreme coefficients, so they are
+// taken at 64.
+static void idctRow(s16 *x)
+{
+    if (!(x[1] | x[2] | x[3] | x[4] | x[5] | x[6] | x[7])) {
+        s16 v = (s16)(x[0] * 8);
+        for (int i = 0; i < 8; i++) x[i] = v;
+        return;
+    }
+    int t0 = (x[0] * 2048 + 128) + x[2] * 2048;
+    int t1 = (x[0] * 2048 + 128) - x[2] * 2048;
+    int k = 1108 * (x[1] + x[3]);
+    int t2 = k + 1568 * x[1];
+    int t3 = k - 3784 * x[3];
+    int a0 = t0 + t2, a1 = t1 + t3, a2 = t1 - t3, a3 = t0 - t2;
+    k = 565 * (x[7] + x[4]);
+    int u0 = k + 2276 * x[4];
+    int u1 = k - 3406 * x[7];
+    k = 2408 * (x[5] + x[6]);
+    int u2 = k - 799 * x[6];
+    int u3 = k - 4017 * x[5];
+    int b0 = u0 + u2, b3 = u1 + u3;
+    s64 e0 = u0 - u2, e1 = u1 - u3;
+    int b1 = (int)(((e0 + e1) * 181) >> 8);
+    int b2 = (int)(((e0 - e1) * 181) >> 8);
+    x[0] = (s16)((a0 + b0) >> 8);
+    x[1] = (s16)((a1 + b1) >> 8);
+    x[2] = (s16)((a2 + b2) >> 8);
+    x[3] = (s16)((a3 + b3) >> 8);
+    x[4] = (s16)((a3 - b3) >> 8);
+    x[5] = (s16)((a2 - b2) >> 8);
+    x[6] = (s16)((a1 - b1) >> 8);
+    x[7] = (s16)((a0 - b0) >> 8);
+}
+
+// One column (rows 0-7 of the row results, `x` steps 8 apart).
+static void idctColumn(s16 *x)
+{
+    int x0 = x[0], x1 = x[8], x2 = x[16], x3 = x[24], x4 = x[32], x5 = x[40], x6 = x[48], x7 = x[56];
+    int t0 = (x0 * 2048 + 65536) + x2 * 2048;
+    int t1 = (x0 * 2048 + 65536) - x2 * 2048;
+    int k = 1108 * (x1 + x3);
+    int t2 = k + 1568 * x1;
+    int t3 = k - 3784 * x3;
+    int a0 = t0 + t2, a1 = t1 + t3, a2 = t1 - t3, a3 = t0 - t2;
+    k = 565 * (x7 + x4);
+    int u0 = k + 2276 * x4;
+    int u1 = k - 3406 * x7;
+    k = 2408 * (x5 + x6);
+    int u2 = k - 799 * x6;
+    int u3 = k - 4017 * x5;
+    int b0 = u0 + u2, b3 = u1 + u3;
+    int e0 = u0 - u2, e1 = u1 - u3;
+    int b1 = ((e0 >> 8) + (e1 >> 8)) * 181;
+    int b2 = ((e0 >> 8) - (e1 >> 8)) * 181;
+    x[0] = (s16)((a0 + b0) >> 17);
+    x[8] = (s16)((a1 + b1) >> 17);
+    x[16] = (s16)((a2 + b2) >> 17);
+    x[24] = (s16)((a3 + b3) >> 17);
+    x[32] = (s16)((a3 - b3) >> 17);
+    x[40] = (s16)((a2 - b2) >> 17);
+    x[48] = (s16)((a1 - b1) >> 17);
+    x[56] = (s16)((a0 - b0) >> 17);
+}
+
+void mpegIdctStore(s16 *block, u8 *dest, int stride)
+{
+    for (int r = 0; r < 8; r++) idctRow(block + r * 8);
+    for (int c = 0; c < 8; c++) idctColumn(block + c);
+    for (int r = 0; r < 8; r++, dest += stride) {
+        s16 *row = block + r * 8;
+        for (int c = 0; c < 8; c++) {
+            dest[c] = clampByte(row[c]);
+            row[c] = 0;
+        }
+    }
+}
