@@ -60,32 +60,22 @@ u8 *iopDmaSpan(u32 address, u32 size, bool write, u32 *got)
 
 u32 iopDmaRead(u32 address, void *dst, u32 size)
 {
-    u32 done = 0;
-    while (done < size) {
-        u32 got;
-        const u8 *src = iopDmaSpan(address + done, size - done, false, &got);
-        if (!src)
-            break;
-        memcpy((u8 *)dst + done, src, got);
-        done += got;
-    }
-    return done;
+    u32 got;
+    const u8 *src = iopDmaSpan(address, size, false, &got);
+    if (src)
+        memcpy(dst, src, got);
+    return got;
 }
 
 u32 iopDmaWrite(u32 address, const void *src, u32 size)
 {
-    u32 done = 0;
-    while (done < size) {
-        u32 got;
-        u8 *dst = iopDmaSpan(address + done, size - done, true, &got);
-        if (!dst)
-            break;
-        memcpy(dst, (const u8 *)src + done, got);
-        done += got;
-    }
-    if (done)
-        iopCpu->clear(address & ~3u, (done + (address & 3) + 3) / 4);
-    return done;
+    u32 got;
+    u8 *dst = iopDmaSpan(address, size, true, &got);
+    if (!dst)
+        return 0;
+    memcpy(dst, src, got);
+    iopCpu->clear(address & ~3u, (got + (address & 3) + 3) / 4);
+    return got;
 }
 
 // Bytes a block-mode channel moves: block count x block size x unit.
@@ -174,28 +164,27 @@ void iopDma2(u32 madr, u32 bcr, u32 chcr)
     iopDmaComplete(2);
 }
 
-// Copies words from IOP memory to EE memory page by page; stops where
-// either side's memory ends.
+// Copies words from IOP memory to EE memory, the EE side page by page;
+// stops where either side's memory ends.
 static void sif0Copy(u32 source, u32 destination, u32 words)
 {
-    u64 left = (u64)words * 4;
-    while (left) {
-        u32 chunk = IOP_BLOCK_SIZE - (destination & 0xFFFF);
-        if (chunk > left)
-            chunk = (u32)left;
-        u32 got;
-        const u8 *src = iopDmaSpan(source, chunk, false, &got);
-        u8 *dst = src ? eeMemHostSpan(destination, got) : nullptr;
-        if (!dst) {
-            conPrintf("SIF0: %llu bytes from IOP 0x%06X to EE 0x%08X dropped\n", (unsigned long long)left, source,
-                      destination);
-            return;
-        }
-        memcpy(dst, src, got);
-        left -= got;
-        source += got;
-        destination += got;
+    u32 want = words > 0x3FFFFFFF ? 0xFFFFFFFC : words * 4;
+    u32 got;
+    const u8 *src = iopDmaSpan(source, want, false, &got);
+    u32 done = 0;
+    while (src && done < got) {
+        u32 chunk = IOP_BLOCK_SIZE - ((destination + done) & 0xFFFF);
+        if (chunk > got - done)
+            chunk = got - done;
+        u8 *dst = eeMemHostSpan(destination + done, chunk);
+        if (!dst)
+            break;
+        memcpy(dst, src + done, chunk);
+        done += chunk;
     }
+    if (done < want)
+        conPrintf("SIF0: %u of %u bytes from IOP 0x%06X to EE 0x%08X copied, the rest is outside memory\n", done,
+                  want, source, destination);
 }
 
 // SIF0, IOP to EE: a chain of 16-byte tags from TADR, each naming an IOP

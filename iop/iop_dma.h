@@ -23,9 +23,9 @@ void iopDmaComplete(u32 n);
 // (not the ROM images or the SIF area). *got = the bytes usable; null (and
 // *got 0) when the address has nothing behind it.
 u8 *iopDmaSpan(u32 address, u32 size, bool write, u32 *got);
-// Copies out of / into IOP memory page by page; a copy in drops the
-// translated code it overwrote. Both return the bytes moved, stopping where
-// the memory ends.
+// Copies out of / into IOP memory, up to where the memory behind the
+// address ends; a copy in drops the translated code it overwrote. Both
+// return the bytes moved.
 u32 iopDmaRead(u32 address, void *dst, u32 size);
 u32 iopDmaWrite(u32 address, const void *src, u32 size);
 

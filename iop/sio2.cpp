@@ -59,17 +59,10 @@ void sio2DmaIn(u32 madr, u32 bcr, u32 chcr)
 {
     if (chcr != 0x01000201)
         return;
-    u32 left = sio2DmaBytes(bcr);
-    while (left) {
-        u32 got;
-        const u8 *src = iopDmaSpan(madr, left, false, &got);
-        if (!src)
-            break;
-        for (u32 i = 0; i < got; i++)
-            sio2WriteFifo(src[i]);
-        madr += got;
-        left -= got;
-    }
+    u32 got;
+    const u8 *src = iopDmaSpan(madr, sio2DmaBytes(bcr), false, &got);
+    for (u32 i = 0; src && i < got; i++)
+        sio2WriteFifo(src[i]);
     iopDmaComplete(11);
 }
 

@@ -6,19 +6,11 @@
 #include "frontend/config.h"
 #include "iop/cdrom.h"
 #include "iop/iop_cpu.h"
-#include "iop/cdvd.h"
 #include "iop/gte.h"
 #include "iop/iop_gpu.h"
 #include "iop/iop_hle_bios.h"
 #include "iop/iop_hle_modules.h"
 #include "iop/mdec.h"
-
-// CDVD drive.
-u8 cdvdRead8(u32) { return 0; }
-void cdvdWrite8(u32, u8) {}
-void cdvdReadInterrupt() {}
-void cdvdVsync() {}
-void cdvdReset() {}
 
 // CD-ROM controller.
 u8 cdromRead0() { return 0; }

@@ -258,7 +258,8 @@ TEST_F(IopDmaSif, Sif0StopsAtTheEndOfEitherMemory)
         u32 arrived;  // words found at the destination
     };
     static const Case cases[] = {
-        {0x7FFFF8, 4, 0x300000, 2},     // the last RAM mirror ends after two words
+        {0x1FFFF8, 4, 0x300000, 2},     // RAM ends after two words (the next mirror is not followed)
+        {0x7FFFF8, 4, 0x300000, 2},     // so does its last mirror
         {0x4000, 4, 0x1FFFFF8, 2},      // EE RAM ends after two
         {0x4000, 0x40000000, 0x300000, 0x400},  // a count far past both: cut, no crash
     };
