@@ -236,19 +236,15 @@ void iopCounterUpdate()
     iopCounterSchedule();
 }
 
-void iopCounterWriteCount16(u32 i, u32 v)
+static void writeCount(u32 i, u32 v, CounterReset restart)
 {
     iopCounters[i].count = v;
-    iopCounterRestart16(i);
+    restart(i);
     iopCounterSchedule();
 }
 
-void iopCounterWriteCount32(u32 i, u32 v)
-{
-    iopCounters[i].count = v;
-    iopCounterRestart32(i);
-    iopCounterSchedule();
-}
+void iopCounterWriteCount16(u32 i, u32 v) { writeCount(i, v, iopCounterRestart16); }
+void iopCounterWriteCount32(u32 i, u32 v) { writeCount(i, v, iopCounterRestart32); }
 
 void iopCounterWriteTarget16(u32 i, u32 v)
 {

@@ -79,10 +79,11 @@ static void saved(const char *path)
         failedPath[0] = 0;
 }
 
-static bool writeAll(int fd, const u8 *data, size_t size, off_t at)
+// The whole span through pwrite or pread, resuming after short transfers.
+static bool transferAll(int fd, u8 *data, size_t size, off_t at, bool write)
 {
     while (size) {
-        ssize_t n = pwrite(fd, data, size, at);
+        ssize_t n = write ? pwrite(fd, data, size, at) : pread(fd, data, size, at);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -94,19 +95,9 @@ static bool writeAll(int fd, const u8 *data, size_t size, off_t at)
     return true;
 }
 
-static bool readAll(int fd, u8 *data, size_t size, off_t at)
+static bool writeAll(int fd, const u8 *data, size_t size, off_t at)
 {
-    while (size) {
-        ssize_t n = pread(fd, data, size, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= (size_t)n;
-        at += n;
-    }
-    return true;
+    return transferAll(fd, const_cast<u8 *>(data), size, at, true);
 }
 
 // Size of an existing file: -1 when there is none (or it cannot be looked
@@ -235,7 +226,7 @@ int mcdLoad(u32 port)
     }
     struct stat st;
     long header = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? headerForSize(st.st_size) : -1;
-    bool ok = header >= 0 && readAll(fd, image->data, MCD_SIZE, header);
+    bool ok = header >= 0 && transferAll(fd, image->data, MCD_SIZE, header, false);
     close(fd);
     if (!ok) {
         memset(image->data, 0, MCD_SIZE);

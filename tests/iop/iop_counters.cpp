@@ -193,19 +193,19 @@ TEST_F(IopCounters, VerticalBlankStartAndEnd)
         SetUp();
         config.VideoMode = c.videoMode;
         iopCounterInit();
+        // Each phase raises its bit on its last cycle, not one earlier.
+        const struct {
+            u32 cycles, bit;
+        } phases[2] = {{c.display, 0x1}, {c.blank, 0x800}};
         for (u32 frame = 0; frame < 2; frame++) {
-            iopRegs.cycle += c.display - 1;
-            iopCounterUpdate();
-            EXPECT_EQ(0u, ack(0x801));
-            iopRegs.cycle += 1;
-            iopCounterUpdate();
-            EXPECT_EQ(0x1u, ack(0x801)) << "blank starts, frame " << frame;
-            iopRegs.cycle += c.blank - 1;
-            iopCounterUpdate();
-            EXPECT_EQ(0u, ack(0x801));
-            iopRegs.cycle += 1;
-            iopCounterUpdate();
-            EXPECT_EQ(0x800u, ack(0x801)) << "blank ends, frame " << frame;
+            for (const auto &p : phases) {
+                iopRegs.cycle += p.cycles - 1;
+                iopCounterUpdate();
+                EXPECT_EQ(0u, ack(0x801));
+                iopRegs.cycle += 1;
+                iopCounterUpdate();
+                EXPECT_EQ(p.bit, ack(0x801)) << "frame " << frame;
+            }
         }
     }
 }

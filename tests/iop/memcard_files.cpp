@@ -37,6 +37,14 @@ protected:
         mcdBeforeRename = nullptr;
         config.Mcd1[0] = config.Mcd2[0] = 0;
     }
+    // A card of 0x0B bytes at path, as its file reads.
+    static std::string oldCard(const std::string &path)
+    {
+        McdImage before;
+        memset(before.data, 0x0B, MCD_SIZE);
+        EXPECT_EQ(0, mcdCreateFile(path.c_str(), &before));
+        return readFile(path);
+    }
     std::string dir;
     McdImage image;
 };
@@ -130,10 +138,7 @@ TEST_F(McdFiles, FileOfAnUnknownSizeIsLeftAlone)
 TEST_F(McdFiles, FailedSaveLosesNothing)
 {
     std::string old = dir + "/old.ps2";
-    McdImage before;
-    memset(before.data, 0x0B, MCD_SIZE);
-    ASSERT_EQ(0, mcdCreateFile(old.c_str(), &before));
-    std::string oldFile = readFile(old);
+    std::string oldFile = oldCard(old);
 
     struct Case {
         const char *what;
@@ -159,7 +164,7 @@ TEST_F(McdFiles, FailedSaveLosesNothing)
     if (geteuid() != 0) {
         std::string locked = makeTempDir("memcard-locked");
         std::string card = locked + "/card.ps2";
-        ASSERT_EQ(0, mcdCreateFile(card.c_str(), &before));
+        oldCard(card);
         chmod(locked.c_str(), 0555);
         console.clear();
         EXPECT_EQ(-1, mcdCreateFile(card.c_str(), &image));
@@ -172,10 +177,7 @@ TEST_F(McdFiles, FailedSaveLosesNothing)
 TEST_F(McdFiles, SaveKilledBeforeTheRenameLeavesTheOldCardWhole)
 {
     std::string path = dir + "/card.gme";
-    McdImage before;
-    memset(before.data, 0x0B, MCD_SIZE);
-    ASSERT_EQ(0, mcdCreateFile(path.c_str(), &before));
-    std::string oldFile = readFile(path);
+    std::string oldFile = oldCard(path);
     EXPECT_EXIT(
         {
             mcdBeforeRename = [] { raise(SIGKILL); };
