@@ -7,20 +7,25 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "vu/flags.h"
+#include "vu/upper_ops.h"
 
 // Quadword `index` of data memory; indexes past the unit's memory wrap.
 template <class U> static inline u8 *vuQuad(u32 index) { return U::state().mem + ((index << 4) & U::memMask); }
 
 template <class U> void vuMove()
 {
+    vuMapLanes<U>([](u32 v) { return v; });
+}
+
+// The enabled lanes of ft = one value; ft = VF0 is never written.
+template <class U> static inline void vuFillLanes(u32 bits)
+{
     VuRegisters &r = U::regs();
     const u32 code = U::code();
     const u32 ft = vuFt(code);
     if (ft == 0) return;
-    const float *fs = r.vf[vuFs(code)];
     for (int lane = 0; lane < 4; lane++)
-        if (vuLaneOn(code, lane)) vuSetBits(r.vf[ft][lane], vuBits(fs[lane]));
+        if (vuLaneOn(code, lane)) vuSetBits(r.vf[ft][lane], bits);
 }
 
 // ft.xyzw = fs.yzwx, from the old values when ft is fs.
@@ -79,32 +84,30 @@ template <class U, bool DEC> void vuStoreStep()
     if (!DEC) vuSetVi16(r, it, index + 1);
 }
 
-// ILWR: VI[it] = the low halfword of the last enabled lane's word.
-template <class U> void vuIlwr()
+// VI[it] = the low halfword of the last enabled lane's word of `q`.
+template <class U> static inline void vuLoadHalf(const u8 *q)
 {
     VuRegisters &r = U::regs();
     const u32 code = U::code();
-    const u32 it = vuFt(code);
-    if (it == 0) return;
-    const u8 *q = vuQuad<U>(r.vi[vuFs(code)] & 0xFFFF);
     for (int lane = 0; lane < 4; lane++) {
         if (!vuLaneOn(code, lane)) continue;
         u16 h;
         memcpy(&h, q + lane * 4, 2);
-        vuSetVi16(r, it, h);
+        vuSetVi16(r, vuFt(code), h);
     }
 }
 
-// ISWR: each enabled lane's low halfword = VI[it].
-template <class U> void vuIswr()
+// Each enabled lane's low halfword in `q` = VI[it].
+template <class U> static inline void vuStoreHalf(u8 *q)
 {
-    VuRegisters &r = U::regs();
     const u32 code = U::code();
-    u8 *q = vuQuad<U>(r.vi[vuFs(code)] & 0xFFFF);
-    const u16 h = (u16)r.vi[vuFt(code)];
+    const u16 h = (u16)U::regs().vi[vuFt(code)];
     for (int lane = 0; lane < 4; lane++)
         if (vuLaneOn(code, lane)) memcpy(q + lane * 4, &h, 2);
 }
+
+template <class U> void vuIlwr() { vuLoadHalf<U>(vuQuad<U>(U::regs().vi[vuFs(U::code())] & 0xFFFF)); }
+template <class U> void vuIswr() { vuStoreHalf<U>(vuQuad<U>(U::regs().vi[vuFs(U::code())] & 0xFFFF)); }
 
 // The divide unit: Q, with I and D reporting invalid and zero divisors.
 static inline void vuSetQ(VuRegisters &r, double q) { r.vi[VU_Q] = vuBits((float)q); }
@@ -148,16 +151,7 @@ template <class U> void vuMtir()
 }
 
 // MFIR: the whole VI[is] slot as a signed integer, to the nearest float.
-template <class U> void vuMfir()
-{
-    VuRegisters &r = U::regs();
-    const u32 code = U::code();
-    const u32 ft = vuFt(code);
-    if (ft == 0) return;
-    const float v = (float)(s32)r.vi[vuFs(code)];
-    for (int lane = 0; lane < 4; lane++)
-        if (vuLaneOn(code, lane)) r.vf[ft][lane] = v;
-}
+template <class U> void vuMfir() { vuFillLanes<U>(vuBits((float)(s32)U::regs().vi[vuFs(U::code())])); }
 
 // The random-number register R.
 template <class U> void vuRinit()
@@ -167,15 +161,7 @@ template <class U> void vuRinit()
     r.vi[VU_R] = vuBits(r.vf[vuFs(code)][vuFsf(code)]);
 }
 
-template <class U> void vuRget()
-{
-    VuRegisters &r = U::regs();
-    const u32 code = U::code();
-    const u32 ft = vuFt(code);
-    if (ft == 0) return;
-    for (int lane = 0; lane < 4; lane++)
-        if (vuLaneOn(code, lane)) vuSetBits(r.vf[ft][lane], r.vi[VU_R]);
-}
+template <class U> void vuRget() { vuFillLanes<U>(U::regs().vi[VU_R]); }
 
 // RNEXT: R = 1 + n / 32768 for the runtime generator's next 15 bits.
 template <class U> void vuRnext()

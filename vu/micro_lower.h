@@ -35,30 +35,8 @@ template <class U> void vuSq()
     vuStoreLanes<U>(code, vuOffsetQuad<U>(vuFt(code)), r.vf[vuFs(code)]);
 }
 
-template <class U> void vuIlw()
-{
-    VuRegisters &r = U::regs();
-    const u32 code = U::code();
-    const u32 it = vuFt(code);
-    if (it == 0) return;
-    const u8 *q = vuOffsetQuad<U>(vuFs(code));
-    for (int lane = 0; lane < 4; lane++) {
-        if (!vuLaneOn(code, lane)) continue;
-        u16 h;
-        memcpy(&h, q + lane * 4, 2);
-        vuSetVi16(r, it, h);
-    }
-}
-
-template <class U> void vuIsw()
-{
-    VuRegisters &r = U::regs();
-    const u32 code = U::code();
-    u8 *q = vuOffsetQuad<U>(vuFs(code));
-    const u16 h = (u16)r.vi[vuFt(code)];
-    for (int lane = 0; lane < 4; lane++)
-        if (vuLaneOn(code, lane)) memcpy(q + lane * 4, &h, 2);
-}
+template <class U> void vuIlw() { vuLoadHalf<U>(vuOffsetQuad<U>(vuFs(U::code()))); }
+template <class U> void vuIsw() { vuStoreHalf<U>(vuOffsetQuad<U>(vuFs(U::code()))); }
 
 template <class U, bool SUB> void vuIaddiu()
 {
@@ -106,15 +84,7 @@ template <class U, int OP> void vuFcFlag()
 template <class U> void vuFcset() { U::regs().vi[VU_CLIP] = U::code() & 0xFFFFFF; }
 template <class U> void vuFcget() { vuSetVi16(U::regs(), vuFt(U::code()), U::regs().vi[VU_CLIP] & 0xFFF); }
 
-template <class U> void vuMfp()
-{
-    VuRegisters &r = U::regs();
-    const u32 code = U::code();
-    const u32 ft = vuFt(code);
-    if (ft == 0) return;
-    for (int lane = 0; lane < 4; lane++)
-        if (vuLaneOn(code, lane)) vuSetBits(r.vf[ft][lane], r.vi[VU_P]);
-}
+template <class U> void vuMfp() { vuFillLanes<U>(U::regs().vi[VU_P]); }
 
 template <class U> void vuXitop() { vuSetVi16(U::regs(), vuFt(U::code()), U::itop()); }
 void vu1Xtop();

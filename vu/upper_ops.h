@@ -97,40 +97,33 @@ template <class U, bool SUB> void vuOuter()
     vuSetMacAndStatus(r, mac);
 }
 
-// ITOFn: ft = fs's bits as a signed integer, scaled by 2^-n.
-template <class U, int N> void vuItof()
+// ft = f(fs) lane by lane, on raw bits; ft = VF0 is never written.
+template <class U, class F> static inline void vuMapLanes(F f)
 {
     VuRegisters &r = U::regs();
     const u32 code = U::code();
     const u32 ft = vuFt(code);
     if (ft == 0) return;
     const float *fs = r.vf[vuFs(code)];
-    const double scale = 1.0 / (double)(1 << N);
     for (int lane = 0; lane < 4; lane++)
-        if (vuLaneOn(code, lane)) r.vf[ft][lane] = (float)((double)(s32)vuBits(fs[lane]) * scale);
+        if (vuLaneOn(code, lane)) vuSetBits(r.vf[ft][lane], f(vuBits(fs[lane])));
+}
+
+// ITOFn: ft = fs's bits as a signed integer, scaled by 2^-n.
+template <class U, int N> void vuItof()
+{
+    vuMapLanes<U>([](u32 v) { return vuBits((float)((double)(s32)v / (double)(1 << N))); });
 }
 
 // FTOIn: ft = fs * 2^n truncated toward zero, low 32 bits.
 template <class U, int N> void vuFtoi()
 {
-    VuRegisters &r = U::regs();
-    const u32 code = U::code();
-    const u32 ft = vuFt(code);
-    if (ft == 0) return;
-    const float *fs = r.vf[vuFs(code)];
-    for (int lane = 0; lane < 4; lane++)
-        if (vuLaneOn(code, lane)) vuSetBits(r.vf[ft][lane], vuTruncLow32((double)fs[lane] * (double)(1 << N)));
+    vuMapLanes<U>([](u32 v) { return vuTruncLow32((double)vuFloat(v) * (double)(1 << N)); });
 }
 
 template <class U> void vuAbs()
 {
-    VuRegisters &r = U::regs();
-    const u32 code = U::code();
-    const u32 ft = vuFt(code);
-    if (ft == 0) return;
-    const float *fs = r.vf[vuFs(code)];
-    for (int lane = 0; lane < 4; lane++)
-        if (vuLaneOn(code, lane)) vuSetBits(r.vf[ft][lane], vuBits(fs[lane]) & 0x7FFFFFFFu);
+    vuMapLanes<U>([](u32 v) { return v & 0x7FFFFFFFu; });
 }
 
 // CLIP: six judgement bits of fs.xyz against |ft.w| enter the history.

@@ -144,6 +144,14 @@ TEST_P(VuExec, BranchDelaySlots)
     EXPECT_EQ(5u, r->vi[1]);
     EXPECT_EQ(0x108u, r->vi[VU_TPC]);
 
+    // Micro memory full of taken branches: each delay slot branches again,
+    // down to the end of memory, and the first branch's target wins.
+    GetParam().reset();
+    for (u32 at = 0; at < GetParam().memSize; at += 8) vuPutPair(*s, at, VU_NOP, VU_B(0x10));
+    GetParam().execPair();
+    EXPECT_EQ(0x88u, r->vi[VU_TPC]);
+    EXPECT_TRUE(vuIsStopped(*s)) << "the innermost delay slot lay at the limit";
+
     // Conditional branches on signed halfwords; untaken ones run nothing.
     const struct {
         u32 word;
