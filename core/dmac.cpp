@@ -9,6 +9,7 @@
 #include "core/sif.h"
 #include "core/vif.h"
 #include "frontend/console.h"
+#include "recompiler/rec_ee.h"
 
 const u32 dmaChannelBase[DMA_CHANNELS] = {
     0x8000, 0x9000, 0xA000, 0xB000, 0xB400, 0xC000, 0xC400, 0xC800, 0xD000, 0xD400,
@@ -29,6 +30,8 @@ u8 *dmaGuestSpan(u32 address, u64 bytes)
         return eeMemScratchpad + offset;
     }
     if (address >= RAM_SIZE || address + bytes > RAM_SIZE) return nullptr;
+    // A transfer into RAM may bring in code: forget what was compiled there.
+    recClearRam(address, (u32)bytes);
     return eeMemRam + address;
 }
 

@@ -18,6 +18,7 @@
 #include "frontend/config.h"
 #include "frontend/console.h"
 #include "iop/cdfs.h"
+#include "recompiler/rec_ee.h"
 
 ElfHeader elfHeader;
 ElfProgramHeader *elfProgramHeaders = nullptr;
@@ -92,6 +93,7 @@ void loadSpan(u32 dest, const u8 *file, size_t size, u32 src, u32 length)
     if (have)
         memcpy(eeMemRam + dest, file + src, have);
     memset(eeMemRam + dest + have, 0, length - have);
+    recClearRam(dest, length);
 }
 
 // Header and tables: checked, then copied into the loader's records.

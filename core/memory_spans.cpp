@@ -5,6 +5,7 @@
 
 #include "core/memory.h"
 #include "iop/iop_memory.h"
+#include "recompiler/rec_ee.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ u8 *eeMemHostSpan(u32 address, u32 size)
     u32 room;
     const u8 *p = hostStart(address, &room);
     if (!p || size == 0 || size > room) return nullptr;
+    // The caller may write through the span: code compiled from it is stale.
+    if (p >= eeMemRam && p < eeMemRam + EE_RAM_SIZE) recClearRam((u32)(p - eeMemRam), size);
     return const_cast<u8 *>(p);
 }
 

@@ -1,4 +1,4 @@
-// The EE recompiler's block look-up, as the memory map sees it.
+// The EE recompiler: block look-up, code buffer, compile loop and run loops.
 #ifndef VORNA_RECOMPILER_REC_EE_H
 #define VORNA_RECOMPILER_REC_EE_H
 
@@ -8,5 +8,37 @@
 // slot of address a at byte offset a & 0xFFFC), or null.
 typedef u8 *RecBlockLut[0x10000];
 extern u8 **recBlockLut;
+
+enum : u32 {
+    REC_CODE_SIZE = 0x800000,
+    // The buffer is reset before a block starts past this point.
+    REC_CODE_RESET_AT = 0x7F0000,
+    // A block ends early once fewer bytes than this remain: room for the
+    // largest single translation (a branch with its delay slot) and a
+    // block end.
+    REC_CODE_RESERVE = 1024,
+    REC_BLOCK_LIMIT = 1500,
+};
+
+extern u8 *recCodeBuffer;
+
+int recInit();
+void recReset();
+void recExecute();
+void recExecuteBlock();
+void recClear(u32 address, u32 words);
+void recShutdown();
+void recCompileBlock();
+void recEndBlock();
+// Resets the machine, closes the plugins, tells the user and returns to the
+// main window; never returns.
+[[noreturn]] void recFatalError();
+// Tests and the headless runner leave through here instead of the window
+// (the hook must not return).
+extern void (*recFatalHook)();
+
+// Forgets the blocks of every word in [ramOffset, ramOffset + bytes) of EE
+// RAM: for host code that writes guest RAM directly (DMA, loaders, HLE).
+void recClearRam(u32 ramOffset, u32 bytes);
 
 #endif

@@ -13,6 +13,7 @@
 #include "frontend/config.h"
 #include "iop/iop_cpu.h"
 #include "platform/output.h"
+#include "recompiler/cpuid.h"
 #include "support/ee_guest.h"
 
 namespace {
@@ -228,7 +229,13 @@ TEST_F(EeMachine, RecompilerInitFailureFallsBackToTheInterpreter)
     config.Cpu = 0;
     boxText.clear();
     platformSetMessageBoxHook(captureBox, nullptr);
+    // A host without MMX: the recompiler's init refuses.
+    cpuidSource = [](u32, u32 out[4]) {
+        out[0] = out[1] = out[2] = out[3] = 0;
+        return 0;
+    };
     EXPECT_EQ(eeMachineInit(), 0);
+    cpuidSource = cpuidQuery;
     platformSetMessageBoxHook(nullptr, nullptr);
     EXPECT_EQ(config.Cpu, 1);
     EXPECT_EQ(eeCpu, &eeCpuInterpreter);

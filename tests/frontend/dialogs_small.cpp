@@ -10,6 +10,7 @@
 #include "core/r5900/r5900.h"
 #include "frontend/console.h"
 #include "frontend/dialogs.h"
+#include "recompiler/cpuid.h"
 #include "tests/frontend/ui_fixture.h"
 
 namespace {
@@ -97,12 +98,17 @@ TEST_F(SmallDialogs, CpuOkStoresConsoleOutput)
     EXPECT_EQ(config.PsxOut, 1);
 }
 
-// The recompiler cannot start here: choosing it ends the program with 1.
+// A recompiler that cannot start (here: a host without MMX) ends the
+// program with 1.
 TEST_F(SmallDialogs, ARecompilerThatFailsToStartEndsTheProgram)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            cpuidSource = [](u32, u32 out[4]) {
+                out[0] = out[1] = out[2] = out[3] = 0;
+                return 0;
+            };
             config.Cpu = 1;
             eeCpu = &eeCpuInterpreter;
             GuiForm dialog{};
@@ -112,6 +118,22 @@ TEST_F(SmallDialogs, ARecompilerThatFailsToStartEndsTheProgram)
             exit(7);
         },
         ::testing::ExitedWithCode(1), "");
+}
+
+// Unchecking "Enable Interpreter Cpu" starts the recompiler in its place,
+// and checking it again goes back.
+TEST_F(SmallDialogs, TheCpuBoxSwitchesBetweenTheBackEnds)
+{
+    config.Cpu = 1;
+    eeCpu = &eeCpuInterpreter;
+    for (int interpreter : {0, 1}) {
+        GuiForm dialog{};
+        guiCpuBuild(&dialog);
+        guiFormControl(&dialog, 1015)->checked = interpreter;
+        guiCpuDlgProc(&dialog, 1);
+        EXPECT_EQ(config.Cpu, interpreter);
+        EXPECT_EQ(eeCpu, interpreter ? &eeCpuInterpreter : &eeCpuRecompiler);
+    }
 }
 
 TEST_F(SmallDialogs, LoggingBoxesAreTheBitsOfVarLog)

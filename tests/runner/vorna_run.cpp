@@ -2,9 +2,10 @@
 // calls, with the built-in BIOS and the test plugins, until the program
 // reaches `vorna_end` or the cycle budget is spent.
 //
-//   vorna-run [--budget CYCLES] [--args TEXT] [--plugins DIR] program.elf
+//   vorna-run [--cpu interp|rec] [--budget CYCLES] [--args TEXT] [--plugins DIR] program.elf
 //
-// Exit status: 0 end reached, 1 budget spent, 2 loading failed.
+// Exit status: 0 end reached, 1 budget spent, 2 loading failed (or the
+// recompiler stopped on an unrecoverable error).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,12 +16,13 @@
 #include "debug/symbols.h"
 #include "frontend/config.h"
 #include "frontend/plugins.h"
+#include "recompiler/rec_ee.h"
 
 namespace {
 
 int usage()
 {
-    fprintf(stderr, "usage: vorna-run [--budget CYCLES] [--args TEXT] [--plugins DIR] program.elf\n");
+    fprintf(stderr, "usage: vorna-run [--cpu interp|rec] [--budget CYCLES] [--args TEXT] [--plugins DIR] program.elf\n");
     return 2;
 }
 
@@ -36,6 +38,14 @@ bool findSymbol(const char *name, u32 *address)
     return false;
 }
 
+// Headless, a fatal recompiler error ends the run instead of opening the window.
+[[noreturn]] void recompilerFailed()
+{
+    fflush(stdout);
+    fprintf(stderr, "vorna-run: unrecoverable error in the recompiler at pc 0x%08X\n", eeRegs.pc);
+    exit(2);
+}
+
 void setText(char (&field)[256], const char *text)
 {
     snprintf(field, sizeof field, "%s", text);
@@ -48,8 +58,15 @@ int main(int argc, char **argv)
     unsigned long long budget = 2000000000ull;
     const char *path = nullptr;
     const char *plugins = VORNA_TEST_PLUGIN_DIR;
+    int cpu = 1;
     for (int i = 1; i < argc; i++) {
-        if (!strcmp(argv[i], "--budget") && i + 1 < argc)
+        if (!strcmp(argv[i], "--cpu") && i + 1 < argc) {
+            const char *name = argv[++i];
+            if (!strcmp(name, "rec"))
+                cpu = 0;
+            else if (strcmp(name, "interp"))
+                return usage();
+        } else if (!strcmp(argv[i], "--budget") && i + 1 < argc)
             budget = strtoull(argv[++i], nullptr, 0);
         else if (!strcmp(argv[i], "--args") && i + 1 < argc)
             snprintf(programArguments, sizeof programArguments, "%s", argv[++i]);
@@ -71,7 +88,8 @@ int main(int argc, char **argv)
     setText(config.SPU2, "test_spu2.so");
     setText(config.CDVD, "test_cdvd.so");
     config.PsxOut = 1;
-    config.Cpu = 1;
+    config.Cpu = cpu;
+    recFatalHook = recompilerFailed;
 
     // As the run control: init, load the plugins, reset, open, run the BIOS
     // and load the program.

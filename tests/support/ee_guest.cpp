@@ -24,6 +24,8 @@ std::string consoleText;
 void captureConsole(const char *text, size_t len, void *) { consoleText.append(text, len); }
 
 bool machineReady;
+int guestCpu = 1;
+bool recompilerReady;
 
 // Without a GS plugin loaded, the entries the machine calls do nothing.
 void standInGsEntries()
@@ -65,6 +67,21 @@ bool fail(std::string *error, const std::string &why)
 
 } // namespace
 
+bool eeGuestUseCpu(int cpu)
+{
+    if (cpu == 0 && !recompilerReady) {
+        if (!machineReady) {
+            config.Cpu = 1;
+            if (eeMachineInit() != 0) return false;
+            machineReady = true;
+        }
+        if (eeCpuRecompiler.init() != 0) return false;
+        recompilerReady = true;
+    }
+    guestCpu = cpu;
+    return true;
+}
+
 bool eeGuestReset()
 {
     config.Cpu = 1;
@@ -74,6 +91,8 @@ bool eeGuestReset()
         if (eeMachineInit() != 0) return false;
         machineReady = true;
     }
+    config.Cpu = guestCpu;
+    eeCpu = guestCpu ? &eeCpuInterpreter : &eeCpuRecompiler;
     platformSetConsoleHook(captureConsole, nullptr);
     standInGsEntries();
     eeMachineReset();

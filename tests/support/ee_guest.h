@@ -21,6 +21,10 @@ struct EeGuestProgram {
 // the built-in kernel's idle address. False if init failed.
 bool eeGuestReset();
 
+// The back end that eeGuestReset starts: 1 the interpreter (the default), 0
+// the recompiler (initialised on first use). False if its init failed.
+bool eeGuestUseCpu(int cpu);
+
 // Loads an ELF built under tests/guest: every PT_LOAD segment is copied to
 // its physical address, the rest of its memory size zeroed; pc = entry,
 // sp as given (0: crt0 takes the linker's stack). False (with a reason in

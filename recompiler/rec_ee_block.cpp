@@ -1,0 +1,339 @@
+// The EE recompiler's frame: block slots and their page map, the code
+// buffer, the compile loop, the block end, the run loops, invalidation and
+// the fatal-error exit.
+#include "recompiler/rec_ee.h"
+
+#include <libintl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/ee_machine.h"
+#include "core/memory.h"
+#include "core/r5900/tables.h"
+#include "frontend/config.h"
+#include "frontend/console.h"
+#include "frontend/gui.h"
+#include "frontend/plugins.h"
+#include "frontend/run_control.h"
+#include "recompiler/cpuid.h"
+#include "recompiler/rec_ee_compile.h"
+
+u8 **recBlockLut;
+u8 *recCodeBuffer;
+u8 *recSavedPtr;
+u32 recCompilePc;
+u32 recBlockStartPc;
+u32 recBlockCount;
+u32 recBranchFlag;
+u8 recMmxInUse;
+u32 recBranchTarget;
+u64 recImmScratch;
+u64 recShiftScratch;
+u32 recFpuTemp;
+u8 *recJumpPatch[3];
+void (*recFatalHook)();
+
+CpuInterface eeCpuRecompiler = {
+    recInit, recReset, eeIntNull, recExecute, recExecuteBlock, recClear, recShutdown,
+};
+
+namespace {
+
+enum : u32 {
+    RAM_SLOTS = 0x2000000,
+    ROM_SLOTS = 0x400000,
+    ROM1_SLOTS = 0x40000,
+};
+
+u8 *ramBlocks;
+u8 *romBlocks;
+u8 *rom1Blocks;
+size_t codeMapping; // the buffer and its guard page
+
+// Blocks being executed right now (a fall-back can run guest code of its
+// own, such as a kernel call that calls the guest back); the buffer is
+// never reset under them.
+u32 runDepth;
+bool resetPending;
+
+// Zero pages of an anonymous mapping, without touching them: they are only
+// committed once written.
+u8 *mapZeroed(size_t size)
+{
+    void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : (u8 *)p;
+}
+
+void zeroMapped(u8 *p, size_t size)
+{
+    if (p && madvise(p, size, MADV_DONTNEED) != 0) std::memset(p, 0, size);
+}
+
+void unmap(u8 *&p, size_t size)
+{
+    if (p) munmap(p, size);
+    p = nullptr;
+}
+
+void freeTables()
+{
+    std::free(recBlockLut);
+    recBlockLut = nullptr;
+    unmap(recCodeBuffer, codeMapping);
+    unmap(ramBlocks, RAM_SLOTS);
+    unmap(romBlocks, ROM_SLOTS);
+    unmap(rom1Blocks, ROM1_SLOTS);
+}
+
+bool allocTables()
+{
+    long page = sysconf(_SC_PAGESIZE);
+    codeMapping = REC_CODE_SIZE + (size_t)page;
+    recBlockLut = (u8 **)std::calloc(0x10000, sizeof(u8 *));
+    void *code = mmap(nullptr, codeMapping, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    recCodeBuffer = code == MAP_FAILED ? nullptr : (u8 *)code;
+    // Code that ran off the end would fault on the guard page at once.
+    if (recCodeBuffer && mprotect(recCodeBuffer + REC_CODE_SIZE, (size_t)page, PROT_NONE) != 0) unmap(recCodeBuffer, codeMapping);
+    ramBlocks = mapZeroed(RAM_SLOTS);
+    romBlocks = mapZeroed(ROM_SLOTS);
+    rom1Blocks = mapZeroed(ROM1_SLOTS);
+    return recBlockLut && recCodeBuffer && ramBlocks && romBlocks && rom1Blocks;
+}
+
+void mapPages(u32 first, u32 count, u8 *slots)
+{
+    for (u32 i = 0; i < count; i++) recBlockLut[first + i] = slots + i * EE_PAGE_SIZE;
+}
+
+void fillPageMap()
+{
+    mapPages(0x0000, 0x200, ramBlocks);
+    mapPages(0x2000, 0x200, ramBlocks);
+    mapPages(0x3000, 0x200, ramBlocks);
+    mapPages(0x1FC0, 0x40, romBlocks);
+    mapPages(0x1E00, 0x4, rom1Blocks);
+    for (u32 i = 0; i < 0x2000; i++) {
+        recBlockLut[0x8000 + i] = recBlockLut[i];
+        recBlockLut[0xA000 + i] = recBlockLut[i];
+    }
+}
+
+const char *detected(u32 flag) { return flag ? "" : "Not "; }
+
+void reportCpu()
+{
+    cpuidDetect();
+    conPrintf("x86Init: \n");
+    conPrintf("\tx86ID = '%s'\n", cpuidInfo.vendor);
+    conPrintf("\tx86Flags = %8.8x\n", cpuidInfo.features);
+    conPrintf("\tx86EFlags = %8.8x\n", cpuidInfo.extFeatures);
+    recHasSse = cpuidInfo.features & CPUID_SSE;
+    recHas3dnow = cpuidInfo.extFeatures & CPUID_EXT_3DNOW;
+    recHas3dnow2 = cpuidInfo.extFeatures & CPUID_EXT_3DNOW2;
+    recHasMmxExt = cpuidInfo.extFeatures & CPUID_EXT_MMXEXT;
+    conPrintf("\t%sDetected SSE\n", detected(recHasSse));
+    conPrintf("\t%sDetected 3DNOW\n", detected(recHas3dnow));
+    conPrintf("\t%sDetected 3DNOW2\n", detected(recHas3dnow2));
+    conPrintf("\t%sDetected MMX2\n", detected(recHasMmxExt));
+}
+
+// Slot of a guest address, or null when its page has none. The slot is the
+// aligned word's, so an unaligned pc never reaches a neighbour's bytes.
+inline u32 *slotOf(u32 address)
+{
+    u8 *slots = recBlockLut[address >> 16];
+    return slots ? (u32 *)(slots + (address & 0xFFFC)) : nullptr;
+}
+
+void resetBuffer()
+{
+    recSavedPtr = recCodeBuffer;
+    resetPending = false;
+}
+
+} // namespace
+
+// Only pages with slots are fetched from: each is a whole 64 KiB of RAM or
+// ROM, so the aligned word never leaves its host block.
+u32 recFetch(u32 address)
+{
+    const u8 *page = eeMemLut[address >> 16];
+    if (page && recBlockLut[address >> 16]) {
+        u32 word;
+        std::memcpy(&word, page + (address & 0xFFFC), 4);
+        return word;
+    }
+    // The half-written block must not be found again.
+    if (u32 *slot = slotOf(recBlockStartPc)) *slot = 0;
+    recFatalError();
+}
+
+namespace {
+
+// Translates the block at pc; null when the buffer has no room and cannot
+// be reset because blocks are running.
+u8 *compile()
+{
+    if ((u32)(recSavedPtr - recCodeBuffer) >= REC_CODE_RESET_AT) {
+        if (runDepth == 0)
+            recReset();
+        else
+            resetPending = true;
+    }
+    if ((u32)(recCodeBuffer + REC_CODE_SIZE - recSavedPtr) < 2 * REC_CODE_RESERVE) return nullptr;
+    recCompileBlock();
+    return (u8 *)(uintptr_t)*slotOf(eeRegs.pc);
+}
+
+void runBlock()
+{
+    u32 pc = eeRegs.pc;
+    // An unaligned pc is left to the interpreter, which fetches the aligned
+    // word as it always does.
+    if (pc & 3) {
+        eeIntExecuteBlock();
+        return;
+    }
+    u32 *slot = slotOf(pc);
+    if (!slot) recFatalError();
+    u8 *code = (u8 *)(uintptr_t)*slot;
+    if (!code) code = compile();
+    if (!code) {
+        eeIntExecuteBlock();
+        return;
+    }
+    runDepth++;
+    ((void (*)())code)();
+    runDepth--;
+    if (runDepth == 0 && resetPending) recReset();
+}
+
+} // namespace
+
+int recInit()
+{
+    if (recCodeBuffer) recShutdown();
+    if (!allocTables()) {
+        freeTables();
+        guiMsgPrintf("%s", dgettext("vorna", "Error allocating memory"));
+        return -1;
+    }
+    fillPageMap();
+    recBuildTables();
+    reportCpu();
+    if (!(cpuidInfo.features & CPUID_MMX)) {
+        freeTables();
+        guiMsgPrintf("%s", dgettext("vorna", "Processor doesn't supports MMX, can't run recompiler without that"));
+        return -1;
+    }
+    recMmxInUse = 0;
+    runDepth = 0;
+    resetBuffer();
+    return 0;
+}
+
+void recReset()
+{
+    zeroMapped(ramBlocks, RAM_SLOTS);
+    zeroMapped(romBlocks, ROM_SLOTS);
+    zeroMapped(rom1Blocks, ROM1_SLOTS);
+    // Running blocks keep their bytes until they have returned.
+    if (runDepth == 0)
+        resetBuffer();
+    else
+        resetPending = true;
+    recBranchFlag = 0;
+    recImmScratch = 0;
+    recShiftScratch = 0;
+}
+
+void recShutdown()
+{
+    if (recCodeBuffer) freeTables();
+}
+
+void recClear(u32 address, u32 words)
+{
+    for (u32 i = 0; i < words; i++)
+        if (u32 *slot = slotOf(address + 4 * i)) *slot = 0;
+}
+
+void recClearRam(u32 ramOffset, u32 bytes)
+{
+    if (config.Cpu != 0 || !ramBlocks || bytes == 0 || ramOffset >= EE_RAM_SIZE) return;
+    u32 end = bytes > EE_RAM_SIZE - ramOffset ? EE_RAM_SIZE : ramOffset + bytes;
+    u32 first = ramOffset & ~3u;
+    std::memset(ramBlocks + first, 0, ((end + 3) & ~3u) - first);
+}
+
+void recCompileBlock()
+{
+    if ((u32)(recSavedPtr - recCodeBuffer) >= REC_CODE_RESET_AT && runDepth == 0) recReset();
+    u32 *slot = slotOf(eeRegs.pc);
+    if (!slot) recFatalError();
+    x86SetEmitPtr(recSavedPtr);
+    *slot = (u32)(uintptr_t)x86EmitPtr;
+    recCompilePc = recBlockStartPc = eeRegs.pc;
+    recMmxInUse = 0;
+    recBlockCount = 0;
+    recBranchFlag = 0;
+    u32 overflows = x86Rel8Overflows;
+    const u8 *last = recCodeBuffer + REC_CODE_SIZE - REC_CODE_RESERVE;
+    for (;;) {
+        // The rest of the buffer must hold one more translation and the end.
+        if (recBlockCount > 0 && x86EmitPtr > last) break;
+        u32 word = recFetch(recCompilePc);
+        eeRegs.code = word;
+        recCompilePc += 4;
+        recBlockCount++;
+        eeRecTables.primary[word >> 26]();
+        if (recBranchFlag) break;
+        if (recBlockCount >= REC_BLOCK_LIMIT) break;
+    }
+    if (!recBranchFlag) {
+        x86MovRegImm(EAX, recCompilePc);
+        x86MovMemReg(&eeRegs.pc, EAX);
+    }
+    recEndBlock();
+    recSavedPtr = x86EmitPtr;
+    // A jump that missed its landing point would run wrong code.
+    if (x86Rel8Overflows != overflows) recFatalError();
+}
+
+void recEndBlock()
+{
+    recFlushMmx();
+    u32 n = (recCompilePc - recBlockStartPc) >> 2;
+    recBlockCount = n;
+    x86AddMemImm(&eeRegs.cycle, n);
+    x86AddMemImm(&eeRegs.cp0[EE_CP0_COUNT], 2 * n);
+    recBranchFlag = 0;
+    x86Ret();
+}
+
+void recExecute()
+{
+    // The top of the run: nothing can be executing below it (a run left by
+    // a long jump did not come back through runBlock).
+    runDepth = 0;
+    for (;;) runBlock();
+}
+
+void recExecuteBlock() { runBlock(); }
+
+void recFatalError()
+{
+    runDepth = 0;
+    if (recFatalHook) {
+        recFatalHook();
+        std::abort();
+    }
+    guiSystemReset();
+    pluginCloseAll();
+    guiMsgPrintf("%s", dgettext("vorna", "Unrecoverable error while running recompiler"));
+    guiEnterMessageLoop();
+    std::abort();
+}

@@ -1,0 +1,149 @@
+// The EE translator tables, their dispatchers, and the fall-backs that call
+// the interpreter's handlers from a block.
+#include "core/ee_machine.h"
+#include "core/r5900/cop0.h"
+#include "core/r5900/fpu.h"
+#include "core/r5900/int_ops.h"
+#include "recompiler/cpuid.h"
+#include "recompiler/rec_ee_compile.h"
+
+EeRecTables eeRecTables;
+u32 recInDelaySlot;
+
+void recNull() {}
+
+void recFlushMmx()
+{
+    if (recMmxInUse != 1) return;
+    if (recHas3dnow)
+        x86Femms();
+    else
+        x86Emms();
+    recMmxInUse = 0;
+}
+
+// Host code may use the x87 unit, so the MMX state is always emptied first.
+void recCallInterpreter(void (*handler)())
+{
+    recFlushMmx();
+    x86MovMemImm(&eeRegs.code, eeRegs.code);
+    x86MovMemImm(&eeRegs.pc, recCompilePc);
+    x86CallAbs((const void *)handler);
+}
+
+void recTerminate(void (*handler)())
+{
+    recCallInterpreter(handler);
+    recBranchFlag = 2;
+}
+
+void recPatchPending()
+{
+    for (u8 *&at : recJumpPatch)
+        if (at) {
+            x86PatchRel8(at);
+            at = nullptr;
+        }
+}
+
+void recCompileDelaySlot()
+{
+    u32 word = recFetch(recCompilePc);
+    eeRegs.code = word;
+    recCompilePc += 4;
+    recInDelaySlot = 1;
+    eeRecTables.primary[word >> 26]();
+    recInDelaySlot = 0;
+}
+
+namespace {
+
+template <void (*handler)()> void continuing() { recCallInterpreter(handler); }
+template <void (*handler)()> void terminating() { recTerminate(handler); }
+
+void special() { eeRecTables.special[eeRegs.code & 0x3F](); }
+void regimm() { eeRecTables.regimm[(eeRegs.code >> 16) & 0x1F](); }
+void cop0() { eeRecTables.cop0[(eeRegs.code >> 21) & 0x1F](); }
+void bc0() { eeRecTables.bc0[(eeRegs.code >> 16) & 3](); }
+void c0() { eeRecTables.c0[eeRegs.code & 0x3F](); }
+
+// The FPU, MMI and COP2 instructions run through the interpreter; their
+// branches (BC1x, BC2x, rs = 8) end the block.
+template <void (*handler)()> void coprocessor()
+{
+    if (((eeRegs.code >> 21) & 0x1F) == 8)
+        recTerminate(handler);
+    else
+        recCallInterpreter(handler);
+}
+
+void fillFrame(EeRecTables &t)
+{
+    for (RecTranslator &e : t.primary) e = recNull;
+    for (RecTranslator &e : t.special) e = recNull;
+    for (RecTranslator &e : t.regimm) e = recNull;
+    for (RecTranslator &e : t.cop0) e = recNull;
+    for (RecTranslator &e : t.bc0) e = recNull;
+    for (RecTranslator &e : t.c0) e = recNull;
+    t.primary[0] = special;
+    t.primary[1] = regimm;
+    t.primary[16] = cop0;
+    t.primary[17] = coprocessor<eeIntCOP1>;
+    t.primary[18] = coprocessor<eeIntCOP2>;
+    t.primary[28] = continuing<eeIntMMI>;
+    t.primary[47] = terminating<eeIntNull>; // CACHE
+    t.primary[49] = continuing<eeIntLWC1>;
+    t.primary[51] = terminating<eeIntNull>; // PREF
+    t.primary[54] = terminating<eeIntLQC2>;
+    t.primary[57] = continuing<eeIntSWC1>;
+    t.primary[62] = terminating<eeIntSQC2>;
+
+    t.special[12] = terminating<eeIntSYSCALL>;
+    t.special[15] = terminating<eeIntNull>; // SYNC
+    t.special[40] = terminating<eeIntMFSA>;
+    t.special[41] = terminating<eeIntMTSA>;
+    t.special[48] = terminating<eeIntTGE>;
+    t.special[49] = terminating<eeIntTGEU>;
+    t.special[50] = terminating<eeIntTLT>;
+    t.special[51] = terminating<eeIntTLTU>;
+    t.special[52] = terminating<eeIntTEQ>;
+    t.special[54] = terminating<eeIntTNE>;
+
+    const RecTranslator regimmFallBacks[32] = {
+        terminating<eeIntBLTZ>,   terminating<eeIntBGEZ>,   terminating<eeIntBLTZL>,   terminating<eeIntBGEZL>,
+        recNull,                  recNull,                  recNull,                   recNull,
+        terminating<eeIntTGEI>,   terminating<eeIntTGEIU>,  terminating<eeIntTLTI>,    terminating<eeIntTLTIU>,
+        terminating<eeIntTEQI>,   recNull,                  terminating<eeIntTNEI>,    recNull,
+        terminating<eeIntBLTZAL>, terminating<eeIntBGEZAL>, terminating<eeIntBLTZALL>, terminating<eeIntBGEZALL>,
+        recNull,                  recNull,                  recNull,                   recNull,
+        terminating<eeIntMTSAB>,  terminating<eeIntMTSAH>,  recNull,                   recNull,
+        recNull,                  recNull,                  recNull,                   recNull,
+    };
+    for (int i = 0; i < 32; i++) t.regimm[i] = regimmFallBacks[i];
+
+    t.cop0[0] = terminating<eeIntMFC0>;
+    t.cop0[4] = terminating<eeIntMTC0>;
+    t.cop0[8] = bc0;
+    t.cop0[16] = c0;
+    t.bc0[0] = terminating<eeIntNull>; // BC0F never branches
+    t.bc0[1] = terminating<eeIntBC0T>;
+    t.bc0[2] = terminating<eeIntBC0FL>;
+    t.bc0[3] = terminating<eeIntBC0T>;
+    t.c0[1] = terminating<eeIntNull>; // TLBR
+    t.c0[2] = terminating<eeIntTLBWI>;
+    t.c0[6] = terminating<eeIntTLBWR>;
+    t.c0[8] = terminating<eeIntNull>; // TLBP
+    t.c0[24] = terminating<eeIntERET>;
+    t.c0[56] = terminating<eeIntEI>;
+    t.c0[57] = terminating<eeIntDI>;
+}
+
+} // namespace
+
+void recBuildTables()
+{
+    fillFrame(eeRecTables);
+    recFillAluTables(eeRecTables);
+    recFillMemoryTables(eeRecTables);
+    recFillBranchTables(eeRecTables);
+}

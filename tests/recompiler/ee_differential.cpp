@@ -1,0 +1,178 @@
+// The recompiler against the interpreter: the same code from the same state
+// under both back ends must leave the same registers, pc, cycle and Count,
+// and the same memory. Translated code runs whole blocks, so the
+// interpreter is stepped to the instruction count the blocks reached.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/r5900/r5900.h"
+#include "frontend/config.h"
+#include "recompiler/rec_ee.h"
+#include "support/ee_guest.h"
+#include "tests/recompiler/ee_rec_harness.h"
+
+namespace {
+
+using namespace eerec;
+
+void useCpu(int cpu)
+{
+    config.Cpu = cpu;
+    eeCpu = cpu ? &eeCpuInterpreter : &eeCpuRecompiler;
+}
+
+class EeDifferential : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(eeGuestUseCpu(0));
+        ASSERT_TRUE(eeGuestReset());
+    }
+    void TearDown() override
+    {
+        eeGuestUseCpu(1);
+        useCpu(1);
+    }
+
+    // Seeds both runs alike from `seed`, runs `blocks` translated blocks and
+    // then the interpreter to the same count; returns the first difference.
+    std::string run(const std::vector<u32> &code, u32 seed, int blocks)
+    {
+        u32 state;
+        auto seedRun = [&](int cpu) {
+            useCpu(cpu);
+            state = seed;
+            std::memset(&eeRegs, 0, sizeof eeRegs);
+            eeRegs.cp0[EE_CP0_STATUS] = 0x10900000;
+            eeRegs.cp0[EE_CP0_PRID] = 0x00002E20;
+            eeRegs.cycle = 1000;
+            eeRegs.cp0[EE_CP0_COUNT] = 2000;
+            seedMachine(state, code);
+        };
+        seedRun(0);
+        for (int i = 0; i < blocks; i++) eeCpu->executeBlock();
+        MachineState rec = capture();
+        u32 ran = eeRegs.cycle - 1000;
+        seedRun(1);
+        while (eeRegs.cycle - 1000 < ran) eeCpu->step();
+        MachineState interp = capture();
+        return difference(interp, rec);
+    }
+
+    // The difference after the first block that shows one, with where that
+    // block started and the region's words.
+    std::string firstDifference(const std::vector<u32> &code, u32 seed, int blocks)
+    {
+        for (int n = 1; n <= blocks; n++) {
+            u32 start = CODE_BASE;
+            if (n > 1) {
+                run(code, seed, n - 1);
+                start = eeRegs.pc;
+            }
+            std::string diff = run(code, seed, n);
+            if (diff.empty()) continue;
+            char text[64];
+            std::snprintf(text, sizeof text, " in block %d from %08x; code:", n, start);
+            diff += text;
+            for (u32 w : code) {
+                std::snprintf(text, sizeof text, " %08x", w);
+                diff += text;
+            }
+            return diff;
+        }
+        return "";
+    }
+};
+
+// Every integer instruction alone in a block (closed by a jump back), over
+// many operand sets: r0 in any field, immediates of 0, the special values.
+TEST_F(EeDifferential, EveryIntegerInstructionAloneInABlock)
+{
+    struct Form {
+        const char *name;
+        u32 op;        // primary opcode
+        u32 funct;     // SPECIAL/REGIMM selector, or ~0 for an I-type
+        enum { R, I, Load, Store, Branch, Regimm, Jump } shape;
+    };
+    const Form forms[] = {
+        {"SLL", 0, 0, Form::R},      {"SRL", 0, 2, Form::R},     {"SRA", 0, 3, Form::R},
+        {"SLLV", 0, 4, Form::R},     {"SRLV", 0, 6, Form::R},    {"SRAV", 0, 7, Form::R},
+        {"MOVZ", 0, 10, Form::R},    {"MOVN", 0, 11, Form::R},   {"MFHI", 0, 16, Form::R},
+        {"MTHI", 0, 17, Form::R},    {"MFLO", 0, 18, Form::R},   {"MTLO", 0, 19, Form::R},
+        {"DSLLV", 0, 20, Form::R},   {"DSRLV", 0, 22, Form::R},  {"DSRAV", 0, 23, Form::R},
+        {"MULT", 0, 24, Form::R},    {"MULTU", 0, 25, Form::R},  {"DIV", 0, 26, Form::R},
+        {"DIVU", 0, 27, Form::R},    {"ADD", 0, 32, Form::R},    {"ADDU", 0, 33, Form::R},
+        {"SUB", 0, 34, Form::R},     {"SUBU", 0, 35, Form::R},   {"AND", 0, 36, Form::R},
+        {"OR", 0, 37, Form::R},      {"XOR", 0, 38, Form::R},    {"NOR", 0, 39, Form::R},
+        {"MFSA", 0, 40, Form::R},    {"MTSA", 0, 41, Form::R},   {"SLT", 0, 42, Form::R},
+        {"SLTU", 0, 43, Form::R},    {"DADD", 0, 44, Form::R},   {"DADDU", 0, 45, Form::R},
+        {"DSUB", 0, 46, Form::R},    {"DSUBU", 0, 47, Form::R},  {"DSLL", 0, 56, Form::R},
+        {"DSRL", 0, 58, Form::R},    {"DSRA", 0, 59, Form::R},   {"DSLL32", 0, 60, Form::R},
+        {"DSRL32", 0, 62, Form::R},  {"DSRA32", 0, 63, Form::R}, {"BREAK", 0, 13, Form::R},
+        {"SYNC", 0, 15, Form::R},    {"ADDI", 8, 0, Form::I},    {"ADDIU", 9, 0, Form::I},
+        {"SLTI", 10, 0, Form::I},    {"SLTIU", 11, 0, Form::I},  {"ANDI", 12, 0, Form::I},
+        {"ORI", 13, 0, Form::I},     {"XORI", 14, 0, Form::I},   {"LUI", 15, 0, Form::I},
+        {"DADDI", 24, 0, Form::I},   {"DADDIU", 25, 0, Form::I}, {"LB", 32, 0, Form::Load},
+        {"LH", 33, 0, Form::Load},   {"LWL", 34, 0, Form::Load}, {"LW", 35, 0, Form::Load},
+        {"LBU", 36, 0, Form::Load},  {"LHU", 37, 0, Form::Load}, {"LWR", 38, 0, Form::Load},
+        {"LWU", 39, 0, Form::Load},  {"LDL", 26, 0, Form::Load}, {"LDR", 27, 0, Form::Load},
+        {"LQ", 30, 0, Form::Load},   {"LD", 55, 0, Form::Load},  {"SB", 40, 0, Form::Store},
+        {"SH", 41, 0, Form::Store},  {"SWL", 42, 0, Form::Store}, {"SW", 43, 0, Form::Store},
+        {"SDL", 44, 0, Form::Store}, {"SDR", 45, 0, Form::Store}, {"SWR", 46, 0, Form::Store},
+        {"SQ", 31, 0, Form::Store},  {"SD", 63, 0, Form::Store}, {"BEQ", 4, 0, Form::Branch},
+        {"BNE", 5, 0, Form::Branch}, {"BLEZ", 6, 0, Form::Branch}, {"BGTZ", 7, 0, Form::Branch},
+        {"BEQL", 20, 0, Form::Branch}, {"BNEL", 21, 0, Form::Branch}, {"BLEZL", 22, 0, Form::Branch},
+        {"BGTZL", 23, 0, Form::Branch}, {"BLTZ", 1, 0, Form::Regimm}, {"BGEZ", 1, 1, Form::Regimm},
+        {"BLTZL", 1, 2, Form::Regimm}, {"BGEZL", 1, 3, Form::Regimm}, {"BLTZAL", 1, 16, Form::Regimm},
+        {"BGEZAL", 1, 17, Form::Regimm}, {"BLTZALL", 1, 18, Form::Regimm}, {"BGEZALL", 1, 19, Form::Regimm},
+        {"MTSAB", 1, 24, Form::Regimm}, {"MTSAH", 1, 25, Form::Regimm}, {"J", 2, 0, Form::Jump},
+        {"JAL", 3, 0, Form::Jump},   {"JR", 0, 8, Form::Jump},   {"JALR", 0, 9, Form::Jump},
+    };
+    u32 state = 0x2468ACE1;
+    for (const Form &form : forms) {
+        for (int n = 0; n < 48; n++) {
+            u32 f = xorshift(state);
+            u32 rs = f & 31, rt = (f >> 5) & 31, rd = (f >> 10) & 31, sa = (f >> 15) & 31;
+            // Small shift amounts and immediates of 0 come up often.
+            if (n % 4 == 0) sa = 0;
+            u32 imm = n % 5 == 0 ? 0 : f >> 16;
+            u32 base = (f & 0x100000) ? BASE_B : BASE_A;
+            // Slot 0 the instruction, 1 its delay slot, 2-3 the jump back.
+            u32 offset = (xorshift(state) % 4) - 1;
+            u32 word = 0;
+            switch (form.shape) {
+            case Form::R: word = rType(rs, rt, destination(rd), sa, form.funct); break;
+            case Form::I: word = iType(form.op, rs, destination(rt), imm); break;
+            case Form::Load: word = iType(form.op, base, destination(rt), imm); break;
+            case Form::Store: word = iType(form.op, base, rt, imm); break;
+            case Form::Branch: word = iType(form.op, rs, rt, offset); break;
+            case Form::Regimm: word = iType(1, rs, form.funct, offset); break;
+            case Form::Jump:
+                word = form.op ? form.op << 26 | ((CODE_BASE + 4 * (f % 4)) >> 2)
+                               : rType(LINK, 0, form.funct == 9 && (f & 1) ? (u32)LINK : 0u, 0, form.funct);
+                break;
+            }
+            // A delay slot that shows whether it ran.
+            u32 delay = iType(9, 2, 2, 1); // ADDIU v0, v0, 1
+            std::vector<u32> code = {word, delay, 2u << 26 | (CODE_BASE >> 2), 0};
+            std::string diff = run(code, f, 1);
+            ASSERT_EQ("", diff) << form.name << " word " << std::hex << word;
+        }
+    }
+}
+
+// Random streams of integer, memory, branch, FPU and MMI instructions
+// (fall-backs included), run over many blocks.
+TEST_F(EeDifferential, RandomInstructionStreams)
+{
+    for (u32 seed = 1; seed <= 400; seed++) {
+        u32 state = seed * 0x9E3779B9u;
+        std::vector<u32> code = generateRegion(state, 24 + seed % 200);
+        std::string diff = run(code, state, 200);
+        if (!diff.empty()) diff = firstDifference(code, state, 200);
+        ASSERT_EQ("", diff) << "seed " << seed;
+    }
+}
+
+} // namespace

@@ -1,0 +1,232 @@
+// What the recompiler's differential tests share with its fuzz target: a
+// generator of R5900 code that stays inside a fixed code region and data
+// window, and the machine state both back ends are compared on.
+#ifndef VORNA_TESTS_RECOMPILER_EE_REC_HARNESS_H
+#define VORNA_TESTS_RECOMPILER_EE_REC_HARNESS_H
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/memory.h"
+#include "core/r5900/r5900.h"
+
+namespace eerec {
+
+// Generated code runs from CODE_BASE; loads and stores reach only the data
+// window through the two base registers, which nothing generated writes;
+// r31 always holds an address inside the code (only links write it).
+enum : u32 {
+    CODE_BASE = 0x00100000,
+    DATA_BASE = 0x00178000, // the bases point 32 KiB in, offsets reach +-32 KiB
+    DATA_SIZE = 0x00020000,
+    BASE_A = 29,
+    BASE_B = 30,
+    LINK = 31,
+};
+
+inline u32 xorshift(u32 &state)
+{
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+// Operand values that reach the translations' special cases.
+inline u64 operandValue(u32 &state)
+{
+    static const u64 specials[] = {
+        0, 1, 0xFFFFFFFFFFFFFFFFull, 0x7FFFFFFFull, 0x80000000ull, 0xFFFFFFFF80000000ull, 0x7FFFFFFFFFFFFFFFull,
+        0x8000000000000000ull, 0x00000000FFFFFFFFull, 0xFFFFFFFF00000000ull, 31, 32, 63, 64,
+    };
+    u32 pick = xorshift(state);
+    if ((pick & 3) == 0) return specials[(pick >> 2) % (sizeof specials / sizeof specials[0])];
+    u64 v = (u64)xorshift(state) << 32 | xorshift(state);
+    // Half the 64-bit values are sign-extended words, as 32-bit code has them.
+    if (pick & 4) v = (u64)(s64)(s32)(u32)v;
+    return v;
+}
+
+inline u32 destination(u32 r)
+{
+    r &= 31;
+    return r == BASE_A || r == BASE_B || r == LINK ? r - 8 : r;
+}
+
+inline u32 iType(u32 op, u32 rs, u32 rt, u32 imm) { return op << 26 | (rs & 31) << 21 | (rt & 31) << 16 | (imm & 0xFFFF); }
+inline u32 rType(u32 rs, u32 rt, u32 rd, u32 sa, u32 funct)
+{
+    return (rs & 31) << 21 | (rt & 31) << 16 | (rd & 31) << 11 | (sa & 31) << 6 | funct;
+}
+
+// SPECIAL functions that compute into rd (the rest are branches, traps,
+// SYSCALL/BREAK or SYNC, generated apart).
+const u32 specialAlu[] = {0, 2, 3, 4, 6, 7, 10, 11, 16, 17, 18, 19, 20, 22, 23, 24, 25, 26, 27, 32, 33, 34, 35,
+                          36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 56, 58, 59, 60, 62, 63, 1, 5, 13, 15};
+const u32 immAlu[] = {8, 9, 10, 11, 12, 13, 14, 15, 24, 25};
+const u32 loads[] = {32, 33, 34, 35, 36, 37, 38, 39, 26, 27, 30, 55, 49};
+const u32 stores[] = {40, 41, 42, 43, 44, 45, 46, 31, 63, 57};
+const u32 unused[] = {19, 29, 48, 50, 52, 53, 56, 58, 60, 61, 47, 51};
+
+template <size_t N> u32 pickOf(const u32 (&table)[N], u32 r) { return table[r % N]; }
+
+// One instruction for slot `at` of a region of `words` slots. Branches get
+// targets inside the region; `branchAllowed` is false in a delay slot.
+inline u32 generate(u32 &state, u32 at, u32 words, bool branchAllowed)
+{
+    u32 r = xorshift(state);
+    u32 f = xorshift(state);
+    u32 rs = f & 31, rt = (f >> 5) & 31, rd = (f >> 10) & 31, sa = (f >> 15) & 31;
+    u32 imm = f >> 16;
+    u32 base = (f & 0x100000) ? BASE_B : BASE_A;
+    // Word offset to a slot of the region: target = at + 1 + offset.
+    s32 offset = (s32)(xorshift(state) % words) - (s32)at - 1;
+    u32 kind = r % 100;
+    if (!branchAllowed && kind >= 80) kind = 0;
+    if (kind < 30) return rType(rs, rt, destination(rd), sa, pickOf(specialAlu, r >> 8));
+    if (kind < 45) return iType(pickOf(immAlu, r >> 8), rs, destination(rt), imm);
+    if (kind < 55) {
+        u32 op = pickOf(loads, r >> 8);
+        return iType(op, base, op == 49 ? rt : destination(rt), imm);
+    }
+    if (kind < 63) return iType(pickOf(stores, r >> 8), base, rt, imm);
+    if (kind < 68) {
+        // MMI: the destination is rd; the sub-tables come with their fields.
+        return 28u << 26 | rType(rs, rt, destination(rd), sa, (r >> 8) & 63);
+    }
+    if (kind < 73) {
+        // COP1 moves (into a destination GPR) and arithmetic.
+        static const u32 fmt[] = {0, 2, 4, 6, 16, 16, 16, 20};
+        u32 which = fmt[(r >> 8) & 7];
+        u32 t = which < 4 ? destination(rt) : rt;
+        return 17u << 26 | which << 21 | t << 16 | (f & 0xFFFF);
+    }
+    if (kind < 76) {
+        // COP0 reads of the registers time does not move; BC0x.
+        static const u32 readable[] = {12, 13, 14, 15, 16, 0, 2, 3, 5, 10};
+        if ((r & 0x100) || !branchAllowed) return 16u << 26 | destination(rt) << 16 | pickOf(readable, r >> 9) << 11;
+        return 16u << 26 | 8u << 21 | ((r >> 9) & 3) << 16 | ((u32)offset & 0xFFFF);
+    }
+    if (kind < 78) return rType(rs, rt, rd, sa, (r & 0x100) ? 13 : 15); // BREAK, SYNC
+    if (kind < 80) return pickOf(unused, r >> 8) << 26 | (f & 0x03FFFFFF);
+    // Branches and jumps.
+    u32 b = (r >> 8) % 12;
+    u32 target = CODE_BASE + 4 * (xorshift(state) % words);
+    switch (b) {
+    case 0: return iType(4, rs, rt, (u32)offset);  // BEQ
+    case 1: return iType(5, rs, rt, (u32)offset);  // BNE
+    case 2: return iType(20, rs, rt, (u32)offset); // BEQL
+    case 3: return iType(21, rs, rt, (u32)offset); // BNEL
+    case 4: return iType(6 + ((r >> 12) & 1) + ((r >> 13) & 1) * 16, rs, 0, (u32)offset); // BLEZ, BGTZ (L)
+    case 5: {
+        static const u32 regimm[] = {0, 1, 2, 3, 16, 17, 18, 19};
+        return iType(1, rs, pickOf(regimm, r >> 12), (u32)offset);
+    }
+    case 6: return 2u << 26 | ((target >> 2) & 0x03FFFFFF); // J
+    case 7: return 3u << 26 | ((target >> 2) & 0x03FFFFFF); // JAL
+    case 8: return rType(LINK, 0, 0, 0, 8);                   // JR ra
+    case 9: return rType(LINK, 0, (r & 0x1000) ? (u32)LINK : 0u, 0, 9); // JALR
+    case 10: return iType(4, 0, 0, (u32)offset);           // B
+    default: return iType(4, rs, rs, (u32)offset);          // always taken
+    }
+}
+
+// A region of generated code: `words` slots, no branch in the last slot
+// (branches in delay slots are allowed), then a jump back to the start.
+inline std::vector<u32> generateRegion(u32 &state, u32 words)
+{
+    std::vector<u32> code;
+    for (u32 i = 0; i < words; i++) {
+        bool allowed = i + 1 < words;
+        code.push_back(generate(state, i, words, allowed));
+    }
+    code.push_back(2u << 26 | (CODE_BASE >> 2));
+    code.push_back(0);
+    return code;
+}
+
+// Registers, memory window and code for one run.
+inline void seedMachine(u32 &state, const std::vector<u32> &code)
+{
+    for (int r = 1; r < 32; r++)
+        for (int half = 0; half < 2; half++) eeRegs.gpr[r].UD[half] = operandValue(state);
+    eeRegs.gpr[BASE_A].UD[0] = DATA_BASE + 0x8000;
+    eeRegs.gpr[BASE_B].UD[0] = DATA_BASE + 0x18000;
+    eeRegs.gpr[LINK].UD[0] = CODE_BASE;
+    for (int half = 0; half < 2; half++) {
+        eeRegs.hi.UD[half] = operandValue(state);
+        eeRegs.lo.UD[half] = operandValue(state);
+    }
+    std::memset(&eeFpuRegs, 0, sizeof eeFpuRegs);
+    for (int i = 0; i < 32; i++) eeFpuRegs.fpr[i].ul = xorshift(state);
+    eeFpuRegs.acc.ul = xorshift(state);
+    eeFpuRegs.fcr[0] = 0x00002E00;
+    eeFpuRegs.fcr[31] = 0x01000001;
+    for (u32 i = 0; i < DATA_SIZE; i += 4) {
+        u32 w = xorshift(state);
+        std::memcpy(eeMemRam + DATA_BASE + i, &w, 4);
+    }
+    // Through the span helper, which forgets what was compiled from there.
+    eeMemCopyTo(CODE_BASE, code.data(), (u32)code.size() * 4);
+    eeRegs.pc = CODE_BASE;
+}
+
+struct MachineState {
+    EeRegisters regs;
+    EeFpuRegisters fpu;
+    std::vector<u8> data;
+};
+
+inline MachineState capture()
+{
+    MachineState s;
+    s.regs = eeRegs;
+    s.fpu = eeFpuRegs;
+    s.data.assign(eeMemRam + DATA_BASE, eeMemRam + DATA_BASE + DATA_SIZE);
+    return s;
+}
+
+// The first difference, or "" when the two agree. eeRegs.code is left out:
+// translated code stores the word only for fall-backs.
+inline std::string difference(const MachineState &a, const MachineState &b)
+{
+    char text[160];
+    auto q = [&](const char *what, int i, const u128 &x, const u128 &y) {
+        if (std::memcmp(&x, &y, 16) == 0) return false;
+        std::snprintf(text, sizeof text, "%s%d: %016llx_%016llx vs %016llx_%016llx", what, i,
+                      (unsigned long long)x.UD[1], (unsigned long long)x.UD[0], (unsigned long long)y.UD[1],
+                      (unsigned long long)y.UD[0]);
+        return true;
+    };
+    auto w = [&](const char *what, int i, u32 x, u32 y) {
+        if (x == y) return false;
+        std::snprintf(text, sizeof text, "%s%d: %08x vs %08x", what, i, x, y);
+        return true;
+    };
+    for (int r = 0; r < 32; r++)
+        if (q("gpr", r, a.regs.gpr[r], b.regs.gpr[r])) return text;
+    if (q("hi", 0, a.regs.hi, b.regs.hi) || q("lo", 0, a.regs.lo, b.regs.lo)) return text;
+    for (int r = 0; r < 32; r++)
+        if (w("cp0 ", r, a.regs.cp0[r], b.regs.cp0[r])) return text;
+    if (w("pc", 0, a.regs.pc, b.regs.pc) || w("cycle", 0, a.regs.cycle, b.regs.cycle) ||
+        w("sa", 0, a.regs.sa, b.regs.sa))
+        return text;
+    for (int r = 0; r < 32; r++)
+        if (w("fpr", r, a.fpu.fpr[r].ul, b.fpu.fpr[r].ul) || w("fcr", r, a.fpu.fcr[r], b.fpu.fcr[r])) return text;
+    if (w("acc", 0, a.fpu.acc.ul, b.fpu.acc.ul)) return text;
+    for (u32 i = 0; i < DATA_SIZE; i += 4) {
+        u32 x, y;
+        std::memcpy(&x, &a.data[i], 4);
+        std::memcpy(&y, &b.data[i], 4);
+        if (x == y) continue;
+        std::snprintf(text, sizeof text, "memory %08x: %08x vs %08x", DATA_BASE + i, x, y);
+        return text;
+    }
+    return "";
+}
+
+} // namespace eerec
+
+#endif
