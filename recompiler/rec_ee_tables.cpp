@@ -6,6 +6,7 @@
 #include "core/r5900/int_ops.h"
 #include "recompiler/cpuid.h"
 #include "recompiler/rec_ee_compile.h"
+#include "vu/macro.h"
 
 EeRecTables eeRecTables;
 u32 recInDelaySlot;
@@ -89,14 +90,14 @@ void fillFrame(EeRecTables &t)
     t.primary[1] = regimm;
     t.primary[16] = cop0;
     t.primary[17] = coprocessor<eeIntCOP1>;
-    t.primary[18] = coprocessor<eeIntCOP2>;
+    t.primary[18] = coprocessor<vu0MacroCOP2>;
     t.primary[28] = continuing<eeIntMMI>;
     t.primary[47] = terminating<eeIntNull>; // CACHE
     t.primary[49] = continuing<eeIntLWC1>;
     t.primary[51] = terminating<eeIntNull>; // PREF
-    t.primary[54] = terminating<eeIntLQC2>;
+    t.primary[54] = terminating<vu0MacroLQC2>;
     t.primary[57] = continuing<eeIntSWC1>;
-    t.primary[62] = terminating<eeIntSQC2>;
+    t.primary[62] = terminating<vu0MacroSQC2>;
 
     t.special[12] = terminating<eeIntSYSCALL>;
     t.special[15] = terminating<eeIntNull>; // SYNC
