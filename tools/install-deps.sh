@@ -14,6 +14,8 @@ packages=(
   libgtk-3-dev:i386 libmpeg2-4-dev:i386
   # tests: GoogleTest sources, catalogues, disc images, a display for windows
   googletest gettext xorriso xvfb xauth clang libclang-rt-14-dev
+  # tests: MPEG streams for the IPU, encoded at test time
+  ffmpeg
 )
 
 missing=()
