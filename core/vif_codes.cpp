@@ -13,10 +13,10 @@
 Vif0Registers vif0Regs;
 Vif1Registers vif1Regs;
 
-// The largest data of one code: an UNPACK of 256 V4-32 elements on VIF0, a
-// DIRECT of 0x4000 quadwords on VIF1.
-static u32 vif0Stage[1024];
-static u32 vif1Stage[0x10000];
+// The largest data of one code: an UNPACK of 255 V4-32 elements on VIF0, a
+// DIRECT of 0xFFFF quadwords on VIF1.
+static u32 vif0Stage[255 * 4];
+static u32 vif1Stage[0xFFFF * 4];
 
 VifUnit vif0Unit = {
     &vif0Regs, nullptr, vu0State.mem, vu0State.micro, VU0_MEM_SIZE, vif0Stage,

@@ -234,6 +234,15 @@ TEST_F(VifCodes, DataRunsOnIntoTheNextCall)
     ASSERT_EQ(pathTwo.size(), 1u);
     EXPECT_EQ(pathTwo[0], std::vector<u32>({1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(vif1Regs.mark, 6u);
+
+    // The largest DIRECT, split in two, is gathered whole.
+    pathTwo.clear();
+    std::vector<u32> big(1 + 0xFFFF * 4, 0x5A);
+    big[0] = vifCode(DIRECT, 0, 0xFFFF);
+    run1(std::vector<u32>(big.begin(), big.begin() + 1000));
+    run1(std::vector<u32>(big.begin() + 1000, big.end()));
+    ASSERT_EQ(pathTwo.size(), 1u);
+    EXPECT_EQ(pathTwo[0].size(), 0xFFFFu * 4);
 }
 
 TEST_F(VifCodes, InterruptBitStallsBeforeTheCodeAndRunsItOnResume)

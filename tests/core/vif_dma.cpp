@@ -309,4 +309,52 @@ TEST_F(VifDma, Vif1DrainsTheScratchpadRing)
     EXPECT_EQ(reg(DMAC_VIF1, CHCR) & DMA_CHCR_STR, 0u);
 }
 
+TEST_F(VifDma, HostileStreamsAndChainsStayInsideTheirBuffers)
+{
+    // Random words as codes and as chains of tags that point anywhere in a
+    // 64 KiB region, with every program start taken out (a random micro
+    // program need not stop). Under the sanitizers nothing may read or write
+    // outside guest or unit memory, and every start must return ended.
+    const u32 REGION = 0x100000, QUADS = 0x1000;
+    for (u32 seed = 1; seed <= 6; seed++) {
+        SCOPED_TRACE(seed);
+        u32 x = seed * 2654435761u;
+        auto next = [&x] { return x = x * 1664525u + 1013904223u; };
+        std::vector<u32> words(QUADS * 4);
+        for (u32 i = 0; i < words.size(); i++) {
+            u32 w = next();
+            u32 cmd = (w >> 24) & 0x7F;
+            if (cmd == MSCAL || cmd == MSCALF || cmd == MSCNT) w &= ~0x7F000000u;
+            if (i % 4 == 0) w = (w & 0xF0000000) | (w & 7);           // tag: id, IRQ, a few quadwords
+            if (i % 4 == 1 && (w & 1)) w = REGION + (w & (QUADS * 16 - 16)); // half the tags stay inside
+            words[i] = w;
+        }
+        putWords(REGION, words);
+        for (size_t at = 0; at < words.size();) {
+            size_t n = std::min<size_t>(words.size() - at, 1 + next() % 300);
+            vif0ProcessCodes(words.data() + at, (int)n);
+            vif1ProcessCodes(words.data() + at, (int)n);
+            at += n;
+        }
+        for (int ch : {DMAC_VIF0, DMAC_VIF1}) {
+            for (u32 chcr : {CHAIN, CHAIN | DMA_CHCR_TTE, (u32)DMA_CHCR_DIR}) {
+                setReg(ch, QWC, next() & 0xFF);
+                setReg(ch, MADR, REGION + (next() & 0xFFF0));
+                setReg(ch, TADR, REGION + (next() & 0xFFF0));
+                start(ch, chcr);
+                EXPECT_EQ(reg(ch, CHCR) & DMA_CHCR_STR, 0u);
+            }
+        }
+        // The same words as a scratchpad ring that VIF1 drains.
+        putWords(0x80000000, std::vector<u32>(words.begin(), words.begin() + 0x1000));
+        eeMemWrite32(D_CTRL, 2 << 2);
+        eeMemWrite32(D_RBOR, reg(DMAC_VIF1, TADR));
+        setReg(DMAC_FROM_SPR, SADR, next() & 0x3FF0);
+        setReg(DMAC_FROM_SPR, QWC, next() & 0xFFFF);
+        setReg(DMAC_FROM_SPR, CHCR, DMA_CHCR_STR);
+        EXPECT_EQ(reg(DMAC_FROM_SPR, CHCR) & DMA_CHCR_STR, 0u);
+        eeMemWrite32(D_CTRL, 0);
+    }
+}
+
 } // namespace
