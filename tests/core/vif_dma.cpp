@@ -140,13 +140,16 @@ TEST_F(VifDma, CodesRunIntoTheNextBlock)
     putWords(0x5000, {1, 2, 3, 4});
     putTag(0x2030, DMA_TAG_REF, 1, 0x6000);
     putWords(0x6000, {5, 6, 7, 8});
-    putTag(0x2040, DMA_TAG_END, 1, 0);
-    putWords(0x2050, {vifCode(MARK, 0, 4), 0, 0, 0});
+    // STROW as the last word of a block: its row comes from the next one.
+    putTag(0x2040, DMA_TAG_CNT, 1, 0);
+    putWords(0x2050, {0, 0, 0, vifCode(STROW)});
+    putTag(0x2060, DMA_TAG_END, 1, 0);
+    putWords(0x2070, {9, 10, 11, 12});
     setReg(DMAC_VIF1, TADR, 0x2000);
     start(DMAC_VIF1, CHAIN);
     EXPECT_EQ(lanes(vu1State, 0), std::vector<u32>({1, 2, 3, 4}));
     EXPECT_EQ(lanes(vu1State, 1), std::vector<u32>({5, 6, 7, 8}));
-    EXPECT_EQ(vif1Regs.mark, 4u);
+    EXPECT_EQ(std::vector<u32>(vif1Regs.row, vif1Regs.row + 4), std::vector<u32>({9, 10, 11, 12}));
 }
 
 TEST_F(VifDma, StalledChainGoesOnWhereItStoppedAtTheNextStart)
