@@ -378,4 +378,19 @@ TEST_F(CdvdDrive, FixedSCommandAnswers)
     EXPECT_EQ((std::vector<u8>{5}), results(1)) << "an unknown command leaves the last result";
 }
 
+TEST_F(CdvdDrive, IopProgramReadsSectorsAndAConfigurationBlock)
+{
+    IopGuestProgram program;
+    ASSERT_TRUE(iopGuestLoad("cdvd_read", &program)) << program.error;
+    ASSERT_TRUE(iopGuestRun(program, 2000000));
+    EXPECT_EQ(0u, iopGuestWord(iopGuestSymbol(program, "vorna_exit_code")));
+    u32 buffer = iopGuestSymbol(program, "buffer");
+    EXPECT_EQ(sector(16), iopBytes(buffer, 2048));
+    EXPECT_EQ(sector(17), iopBytes(buffer + 2048, 2048));
+    EXPECT_EQ(buffer + 2 * 2048, iopMemRead32(Madr3));
+    EXPECT_GT(iopGuestWord(iopGuestSymbol(program, "polls")), 0u) << "the program waited for the drive";
+    EXPECT_EQ(1u, iopGuestWord(iopGuestSymbol(program, "configSumOk")));
+    EXPECT_EQ(0xFFu, iopBytes(iopGuestSymbol(program, "config"), 1)[0]) << "region 1 starts with byte 61";
+}
+
 } // namespace

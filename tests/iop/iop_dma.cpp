@@ -299,6 +299,22 @@ TEST_F(IopDmaSif, Sif1StartTellsTheWaitingEe)
     EXPECT_EQ(0u, iopMemRead32(chanReg(10, 8)) & Busy) << "nobody waiting: done at once";
 }
 
+TEST_F(IopDmaSif, Sif1PacketIsTakenByIopCodeStartingItsChannel)
+{
+    // The IOP program waits for the DMA interrupt, then starts channel 10:
+    // the EE's wait for it ends without running into its bound.
+    IopGuestProgram iop;
+    ASSERT_TRUE(iopGuestLoad("sif_take", &iop)) << iop.error;
+    IOP_DICR2 = 1u << 19;
+    iopDmaChannel(10)->chcr = Busy;
+    u32 packet[8] = {0x40000000 | 0x9000, 4, 0, 0, 5, 6, 7, 8};
+    sif1WriteIop(packet, 8);
+    EXPECT_EQ(1u, iopGuestWord(iopGuestSymbol(iop, "taken")));
+    EXPECT_EQ(0, sif1WaitIop);
+    EXPECT_EQ(5u, iopMemRead32(0x9000));
+    EXPECT_EQ(std::string::npos, console.find("given up")) << console;
+}
+
 TEST_F(IopDmaSif, EeProgramReceivesAThreeTagChain)
 {
     ASSERT_TRUE(eeGuestReset());
