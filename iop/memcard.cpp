@@ -208,7 +208,6 @@ int mcdLoad(u32 port)
     if (!image)
         return -1;
     mcdLoaded[port - 1] = true;
-    memset(image->data, 0, MCD_SIZE);
     const char *path = mcdPath(port);
     char host[512];
     if (!*path)
@@ -224,15 +223,17 @@ int mcdLoad(u32 port)
         reportFailure(path, "cannot read", errno);
         return -1;
     }
+    // Read aside first: a file that cannot be read whole changes nothing.
+    static McdImage loaded;
     struct stat st;
     long header = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? headerForSize(st.st_size) : -1;
-    bool ok = header >= 0 && transferAll(fd, image->data, MCD_SIZE, header, false);
+    bool ok = header >= 0 && transferAll(fd, loaded.data, MCD_SIZE, header, false);
     close(fd);
     if (!ok) {
-        memset(image->data, 0, MCD_SIZE);
         reportFailure(path, header < 0 ? "not a card file of a known size, not used" : "cannot read", 0);
         return -1;
     }
+    memcpy(image->data, loaded.data, MCD_SIZE);
     return 0;
 }
 

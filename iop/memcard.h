@@ -22,12 +22,14 @@ extern McdImage mcdImage1; // port 1, file config.Mcd1
 extern McdImage mcdImage2; // port 2, file config.Mcd2
 
 // The image of port 1 or 2 (anything else: null). The first call for a
-// port loads the image from its file when there is one.
+// port loads the image from its file when there is one; reach the images
+// through this, not the globals, so that a card's file is read first.
 McdImage *mcdImage(u32 port);
 // The stored path of port 1 or 2's file ("" for another port).
 const char *mcdPath(u32 port);
-// Loads the port's image from its file now: zero when the file is missing;
-// one of a size no format has is refused (reported, image zeroed). -1 then.
+// Loads the port's image from its file now. Without a file (or a path) the
+// image stays as it is; a file that cannot be read, or of a size no format
+// has, is refused (reported, -1) and changes nothing.
 int mcdLoad(u32 port);
 
 // Frame f of the port's image: false for a frame past the card.

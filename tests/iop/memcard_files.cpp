@@ -128,11 +128,13 @@ TEST_F(McdFiles, FileOfAnUnknownSizeIsLeftAlone)
     ASSERT_NE(std::string::npos, first) << console;
     EXPECT_EQ(std::string::npos, console.find("odd.ps2", first + 1)) << console;
 
-    // Loaded, it gives a blank card and says so.
+    // Loading it is refused too: the image stays as it was (already reported).
     snprintf(config.Mcd1, sizeof config.Mcd1, "%s", path.c_str());
+    memcpy(mcdImage(1)->data, image.data, MCD_SIZE);
     console.clear();
     EXPECT_EQ(-1, mcdLoad(1));
-    EXPECT_EQ(std::string(MCD_SIZE, '\0'), imageBytes(*mcdImage(1)));
+    EXPECT_EQ(imageBytes(image), imageBytes(*mcdImage(1)));
+    EXPECT_TRUE(console.empty()) << console;
 }
 
 TEST_F(McdFiles, FailedSaveLosesNothing)
@@ -218,14 +220,23 @@ TEST_F(McdFiles, ImagesComeBackFromTheirFiles)
         ASSERT_EQ(0, mcdLoad(c.port));
         EXPECT_EQ(0, memcmp(frame, mcdImage(c.port)->data + 1023 * 128, 128));
     }
-    // No path: an empty card, nothing saved, nothing said.
-    config.Mcd1[0] = 0;
-    console.clear();
-    EXPECT_EQ(0, mcdLoad(1));
-    EXPECT_EQ(std::string(MCD_SIZE, '\0'), imageBytes(*mcdImage(1)));
-    u8 frame[128] = {1};
-    EXPECT_TRUE(mcdWriteFrame(1, 0, frame));
-    EXPECT_TRUE(console.empty()) << console;
+    // No path, or no file yet: the image is kept, writes reach it, nothing
+    // is said; a file comes with the first save.
+    for (const char *stored : {"", "later.ps2"}) {
+        std::string path = *stored ? dir + "/" + stored : "";
+        snprintf(config.Mcd1, sizeof config.Mcd1, "%s", path.c_str());
+        memcpy(mcdImage(1)->data, image.data, MCD_SIZE);
+        console.clear();
+        EXPECT_EQ(0, mcdLoad(1));
+        EXPECT_EQ(imageBytes(image), imageBytes(*mcdImage(1)));
+        u8 frame[128] = {1};
+        EXPECT_TRUE(mcdWriteFrame(1, 0, frame));
+        EXPECT_EQ(1, mcdImage(1)->data[0]);
+        EXPECT_TRUE(console.empty()) << console;
+        if (*stored) {
+            EXPECT_EQ(imageBytes(*mcdImage(1)), readFile(path));
+        }
+    }
     EXPECT_EQ(nullptr, mcdImage(3));
 }
 
