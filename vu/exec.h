@@ -8,7 +8,7 @@
 // The pair at TPC (aligned down to its pair, inside micro memory): TPC
 // moves past it; E, D or T stops the unit after it; the I bit loads I from
 // the lower word and runs neither half; else upper, then lower, each only
-// when not zero.
+// when it does something.
 template <class U> static inline void vuRunPair()
 {
     VuState &s = U::state();
@@ -25,7 +25,8 @@ template <class U> static inline void vuRunPair()
     }
     const VuMicroOpTables &ops = U::ops();
     r.code = upper;
-    if (upper) ops.upper[upper & 0x3F]();
+    // NOP (table 3, entry 11) fills most upper halves: skip it like zero.
+    if (upper && (upper & 0x7FF) != 0x2FF) ops.upper[upper & 0x3F]();
     r.code = lower;
     if (lower) ops.lower[lower >> 25]();
 }

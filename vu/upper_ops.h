@@ -47,6 +47,7 @@ template <class U, int OP, int T, bool TO_ACC> void vuArith()
     const double t = vuFloat(vuScalarBits<T>(r, ft));
     float *d = TO_ACC ? r.acc : r.vf[fd];
     u32 mac = 0;
+#pragma GCC unroll 4
     for (int lane = 0; lane < 4; lane++) {
         if (!vuLaneOn(code, lane)) continue;
         const double v = vuArithLane<OP>(r.acc[lane], fs[lane], T == VU_T_VEC ? (double)ft[lane] : t);
