@@ -2,9 +2,11 @@
 // tables' layout.
 #include <gtest/gtest.h>
 
+#include "core/r5900/r5900.h"
 #include "core/r5900/tables.h"
 #include "support/ee_guest.h"
 #include "vu/macro.h"
+#include "vu_fixture.h"
 
 namespace {
 
@@ -48,6 +50,7 @@ const EeGuestWord macroCases[] = {
     {41, 0x40000000, "VRINIT, VRGET: x"},
     {42, 0, "VRGET leaves y"},
     {44, 0x40000000, "VRINIT, VRGET: w"},
+    {45, 0x1000, "CTC2 clearing VPU-STAT runs VU0 on from its TPC"},
 };
 
 TEST(VuMacro, GuestEdgeCases)
@@ -57,6 +60,29 @@ TEST(VuMacro, GuestEdgeCases)
     const u32 base = eeGuestSymbol(p, "vu_results");
     ASSERT_NE(0u, base);
     eeGuestExpectWords(base, macroCases);
+}
+
+// VCALLMS while VU0 still runs: the old program runs to its stop (and the
+// pair after it), then the new one starts, to run in later slices.
+TEST(VuMacro, VcallmsFinishesTheRunningProgramFirst)
+{
+    vu0Reset();
+    vuPutPair(vu0State, 0x00, VU_NOP, VU_IADDIU(1, 0, 1));
+    vuPutPair(vu0State, 0x100, VU_NOP | VU_EBIT, VU_IADDIU(2, 0, 2));
+    vuPutPair(vu0State, 0x108, VU_NOP, VU_IADDIU(3, 0, 3));
+    vuPutPair(vu0State, 0x200, VU_NOP, VU_IADDIU(4, 0, 4));
+    vu0StartMicro(0);
+    eeRegs.code = 0x4A000038 | (0x200 / 8) << 6; // vcallms 0x200
+    vu0MacroCOP2();
+    const VuRegisters &r = vu0State.regs;
+    EXPECT_EQ(1u, r.vi[1]);
+    EXPECT_EQ(2u, r.vi[2]);
+    EXPECT_EQ(3u, r.vi[3]) << "the pair after the stop";
+    EXPECT_EQ(0u, r.vi[4]) << "the new program waits for the slices";
+    EXPECT_EQ(0x200u, r.vi[VU_TPC]);
+    EXPECT_FALSE(vuIsStopped(vu0State));
+    vu0RunSlice();
+    EXPECT_EQ(4u, r.vi[4]);
 }
 
 // The EE's main table reaches COP2 and its loads and stores; every slot

@@ -148,6 +148,13 @@
         putvi   $vi6, 39
         putvi   $vi26, 40
 
+        # CTC2 of 0 to VPU-STAT lets VU0 run on from its TPC, through the
+        # empty memory to the limit.
+        setvi   $vi29, 0
+6:      bc2f    6b
+        nop
+        putvi   $vi26, 45
+
         # VRINIT and VRGET keep R's bits.
         loadvf  $vf10, 5
         vrinit  $R, $vf10y
