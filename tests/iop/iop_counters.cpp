@@ -137,6 +137,13 @@ TEST_F(IopCounters, ThirtyTwoBitCountersStepTheirUpperHalf)
     iopCounterUpdate();
     EXPECT_EQ(0x20000u, iopMemRead32(Count3));
 
+    // From a count with a low half, the step still lands on the next 0x10000
+    // rather than going back to the low half it started from.
+    iopMemWrite32(Count3, 0x21234);
+    iopRegs.cycle += (0xFFFF - 0x1234) / 2;
+    iopCounterUpdate();
+    EXPECT_EQ(0x30000u, iopMemRead32(Count3));
+
     iopMemWrite32(Count3, 0xFFFF0000);
     iopRegs.cycle += 32767;
     iopCounterUpdate();
