@@ -8,8 +8,6 @@
 #include "iop/iop_cpu.h"
 #include "iop/gte.h"
 #include "iop/iop_gpu.h"
-#include "iop/iop_hle_bios.h"
-#include "iop/iop_hle_modules.h"
 #include "iop/mdec.h"
 
 // CD-ROM controller.
@@ -54,25 +52,6 @@ void gteSWC2() {}
 VORNA_GTE_COMMANDS(VORNA_GTE_STUB)
 #undef VORNA_GTE_STUB
 
-// HLE IOP BIOS and modules: empty tables, nothing installed.
-IopHleHandler iopBiosTableA0[256];
-IopHleHandler iopBiosTableB0[256];
-IopHleHandler iopBiosTableC0[256];
-// With the HLE BIOS the IOP idles in a jump to itself at 0xBFC00004, where
-// the EE's branch test leaves it alone.
-void iopHleBiosInit()
-{
-    if (!config.HleBios)
-        return;
-    u32 park = 0x0BF00001;
-    memcpy(eeMemBios + 4, &park, 4);
-    iopRegs.gpr[31] = 0xBFC00004;
-    iopRegs.gpr[29] = 0x801F0000;
-} // stand-in
-void iopHleException() {}
-void iopHleBiosWrite() {}
-IopHleHandler iopHleOpTable[256];
-
 // HLE pad server: nothing to update yet.
 #include "iop/iop_rpc_pad.h"
 void rpcPadUpdate(u32) {} // stand-in
@@ -85,15 +64,9 @@ int arcRead(int, void *, s32) { return -1; }                  // stand-in
 int arcWrite(int, const void *, s32 count) { return count ? -1 : 0; } // stand-in
 int arcClose(int) { return 0; }                               // stand-in
 
-// IOP-side SIF servers and the servers of pads, memory cards and CDVD: not
-// built yet. No IOP code registers a server, so every id is unknown.
-#include "frontend/console.h"
+// The servers of pads, memory cards and CDVD: not built yet.
 #include "iop/rpc_cdvd.h"
 #include "iop/rpc_fixed.h"
-void sifServerCall(u32 id, u32 function, const u8 *, u32, u8 *, u32)
-{
-    conPrintf("UNHANDLED SERVER %x call %x\n", id, function);
-} // stand-in
 void rpcPadServer(const RpcCall &) {}        // stand-in
 void rpcPadCommandServer(const RpcCall &) {} // stand-in
 void rpcMcdServer(const RpcCall &) {}        // stand-in

@@ -16,6 +16,8 @@ void iopIntHLE()
     IopHleHandler handler = iopHleOpTable[iopRegs.code & 0xFF];
     if (handler)
         handler();
+    // Most HLE words leave through pc = ra: the block ends as at a jump.
+    iopIntBranchDone = 1;
 }
 
 // Slots are filled at static-initialisation time; empty ones do nothing.

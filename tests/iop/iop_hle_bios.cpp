@@ -1,0 +1,274 @@
+// The HLE IOP BIOS: IOP programs calling the A0/B0/C0 tables through the
+// HLE words, the console hooks under a real BIOS, exception return and the
+// first-generation interrupt path.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/ee_machine.h"
+#include "frontend/config.h"
+#include "frontend/plugins.h"
+#include "iop/iop_cpu.h"
+#include "iop/iop_hle.h"
+#include "iop/iop_hle_bios.h"
+#include "iop/iop_hw.h"
+#include "iop/iop_memory.h"
+#include "platform/output.h"
+#include "iop/memcard.h"
+#include "support/files.h"
+#include "support/iop_guest.h"
+#include "support/paths.h"
+
+namespace {
+
+void appendConsole(const char *text, size_t len, void *user) { static_cast<std::string *>(user)->append(text, len); }
+
+class IopHleBios : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        config.Cpu = 1;
+        snprintf(config.Bios, sizeof config.Bios, "HLE");
+        static bool ready = eeMachineInit() == 0;
+        ASSERT_TRUE(ready);
+    }
+
+    void SetUp() override
+    {
+        config.PsxOut = 1;
+        platformSetConsoleHook(appendConsole, &console);
+        cardFile = makeTempDir("hlecard") + "/card1.mcr";
+        snprintf(config.Mcd1, sizeof config.Mcd1, "%s", cardFile.c_str());
+        memset(mcdImage(1)->data, 0, MCD_SIZE);
+        memset(iopHleEventTable, 0, sizeof iopHleEventTable);
+        memset(iopHleThreadTable, 0, sizeof iopHleThreadTable);
+        memset(iopHleIntrChain, 0, sizeof iopHleIntrChain);
+        iopHleHookBuffer = 0;
+        iopHlePads = {};
+    }
+
+    void TearDown() override
+    {
+        platformSetConsoleHook(nullptr, nullptr);
+        config.HleBios = 0;
+        config.PsxOut = 0;
+        config.Mcd1[0] = '\0';
+    }
+
+    // Loads the program, then installs the HLE BIOS under it.
+    void loadHle(const char *name)
+    {
+        ASSERT_TRUE(iopGuestLoad(name, &program)) << program.error;
+        u32 pc = iopRegs.pc, sp = iopRegs.gpr[29];
+        config.HleBios = 1;
+        iopHleBiosInit();
+        iopRegs.pc = pc;
+        iopRegs.gpr[29] = sp;
+    }
+
+    u32 result(u32 i) { return iopGuestArray(program, "results", i); }
+
+    IopGuestProgram program;
+    std::string console, cardFile;
+};
+
+TEST_F(IopHleBios, CallsFromIopCode)
+{
+    loadHle("hle_bios");
+    ASSERT_TRUE(iopGuestRun(program));
+    const u32 text = iopGuestSymbol(program, "other");
+    struct {
+        u32 slot, value;
+        const char *what;
+    } cases[] = {
+        {0, 0xFFFFFFFF, "strcmp abc < abd"},
+        {1, 0, "strncmp over 3"},
+        {2, 12, "strlen"},
+        {3, 4, "strchr o"},
+        {4, 8, "strrchr o"},
+        {5, 7, "strstr wor"},
+        {6, 0, "strstr not found"},
+        {7, 4, "strspn hel"},
+        {8, 5, "strcspn ,"},
+        {9, (u32)-1234, "atoi"},
+        {10, 77, "abs"},
+        {11, 0xFFFFFFFF, "memcmp"},
+        {12, 0, "memset returns a0"},
+        {13, 0, "strcat returns a0"},
+        {14, 'Q', "toupper"},
+        {16, 0x80180010, "first malloc"},
+        {17, 0x80180120, "second malloc, after the first"},
+        {18, 0x281, "OpenEvent 0xF4000001/4: slot 129, index 2"},
+        {19, 1, "EnableEvent"},
+        {20, 0x211, "OpenEvent 0xF0000011/4: slot 17, index 2"},
+        {21, 2, "card create on bu00"},
+        {22, 300, "card write"},
+        {23, 0, "card lseek"},
+        {24, 300, "card read"},
+        {25, 0, "read back equals written"},
+        {26, 0xFFFFFFFF, "open of a missing name"},
+        {27, 2, "open of the created name"},
+        {29, 0, "nextfile finds no other"},
+        {30, 8192, "entry size"},
+        {31, 2, "the calling card event ran on write and read"},
+        {32, 1, "the marking card event is ready"},
+        {33, 0, "and taken"},
+        {34, 1, "delete"},
+        {35, 0, "firstfile after delete"},
+        {36, 3, "close answers its fd"},
+        {37, 0xFFFFFFFF, "read of another fd"},
+        {38, 1, "OpenTh takes record 1"},
+        {39, 1, "CloseTh"},
+        {40, 0, "CloseTh of a closed record"},
+        {41, 0x874, "GetB0Table"},
+        {42, 0xFFFFFFFF, "SysEnqIntRP past priority 7"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.value, result(c.slot)) << c.what;
+    EXPECT_EQ(iopGuestSymbol(program, "entry"), result(28)) << "firstfile bu00:BA*";
+
+    char name[21] = {};
+    ASSERT_TRUE(iopMemCopyFrom(name, iopGuestSymbol(program, "entry"), 20));
+    EXPECT_STREQ("BASCUS-00000", name);
+    char copies[32];
+    ASSERT_TRUE(iopMemCopyFrom(copies, text, sizeof copies));
+    EXPECT_STREQ("zzzzz!", copies);
+    EXPECT_STREQ("copy", copies + 16);
+    EXPECT_EQ(0, memcmp(copies + 24, "abc", 3));
+
+    // The directory entry and the data on the card image, and the same in
+    // the card's file, which holds only the written frames so far.
+    const u8 *card = mcdImage(1)->data;
+    const u8 *frame = card + 128;
+    EXPECT_EQ(0xA1, frame[0]) << "in use as 0x51, then deleted";
+    EXPECT_EQ(0, memcmp(frame + 4, "\x00\x20\x00\x00\x42\x49", 6));
+    EXPECT_STREQ("BASCUS-00000", (const char *)frame + 10);
+    u8 x = 0x51 ^ 0xA1; // the checksum was made while the state was 0x51
+    for (int i = 0; i < 128; i++)
+        x ^= frame[i];
+    EXPECT_EQ(0, x);
+    for (int i = 0; i < 300; i++)
+        ASSERT_EQ((u8)(i * 7), card[8192 + i]) << i;
+    std::vector<u8> file;
+    ASSERT_TRUE(readFileBytes(cardFile, &file));
+    ASSERT_EQ((size_t)MCD_SIZE, file.size());
+    EXPECT_EQ(0, memcmp(file.data(), card, MCD_SIZE)) << "the card file holds the image byte for byte";
+
+    EXPECT_NE(std::string::npos, console.find("[5%p]\n")) << console;
+    EXPECT_NE(std::string::npos, console.find("[][   42][0beef][abc][k][ABC]\n")) << console;
+    EXPECT_NE(std::string::npos, console.find("[1 three 4 5 6]\n")) << console;
+    EXPECT_NE(std::string::npos, console.find("[12 10 3.0]\n")) << console;
+    EXPECT_NE(std::string::npos, console.find("InitHeap 80180000,10000 : 10000\n")) << console;
+    EXPECT_NE(std::string::npos, console.find("openC Q")) << console;
+    EXPECT_NE(std::string::npos, console.find("2 : BASCUS-00000 = BA* + BASCUS-00000 (match=1)\n")) << console;
+}
+
+TEST_F(IopHleBios, RealBiosKeepsOnlyTheConsoleCalls)
+{
+    ASSERT_TRUE(iopGuestLoad("hle_hook", &program)) << program.error;
+    ASSERT_TRUE(iopGuestRun(program));
+    EXPECT_EQ(0u, result(0)) << "printf answered by the host, the BIOS code skipped";
+    EXPECT_EQ(0x1234u, result(1)) << "an empty entry runs the BIOS";
+    EXPECT_EQ("hooked 7\n", console);
+    for (u32 i = 0; i < 256; i++) {
+        bool console = (i == 0x3E || i == 0x3F);
+        EXPECT_EQ(console, iopBiosTableA0[i] != nullptr) << std::hex << i;
+        EXPECT_EQ(i == 0x3D || i == 0x3F, iopBiosTableB0[i] != nullptr) << std::hex << i;
+        EXPECT_EQ(nullptr, iopBiosTableC0[i]) << std::hex << i;
+    }
+}
+
+// Registers in, v0 out, as IOP code would call the entry.
+u32 call(IopHleHandler h, u32 a0 = 0, u32 a1 = 0)
+{
+    iopRegs.gpr[4] = a0;
+    iopRegs.gpr[5] = a1;
+    iopRegs.gpr[31] = 0x80001234;
+    h();
+    EXPECT_EQ(0x80001234u, iopRegs.pc);
+    return iopRegs.gpr[2];
+}
+
+TEST_F(IopHleBios, HeapCutsTheLastBlock)
+{
+    iopGuestReset();
+    config.HleBios = 1;
+    iopHleBiosInit();
+    IopHleHandler initHeap = iopBiosTableA0[0x39], malloc = iopBiosTableA0[0x33];
+    iopHleHeapFirst = 0;
+    EXPECT_EQ(0u, call(malloc, 16)) << "no heap yet";
+    call(initHeap, 0x80010000, 0x10000);
+    EXPECT_EQ(0x80010010u, call(malloc, 0x100));
+    EXPECT_EQ(0x80010120u, call(malloc, 0x10));
+    EXPECT_EQ(0u, call(malloc, 0x20000)) << "more than the last block holds";
+    // A heap reaching the end of RAM is cut there; a block past it fails.
+    call(initHeap, 0x801FFF00, 0x10000);
+    EXPECT_NE(std::string::npos, console.find("InitHeap 801fff00,10000 : fc\n")) << console;
+    EXPECT_EQ(0u, call(malloc, 0xF0)) << "its header after the block would pass the end";
+    EXPECT_EQ(0x801FFF10u, call(malloc, 0x10));
+}
+
+TEST_F(IopHleBios, ReturnFromExceptionResumesAtEpc)
+{
+    iopGuestReset();
+    config.HleBios = 1;
+    iopHleBiosInit();
+    struct {
+        u32 cause, pc;
+    } cases[] = {{0x00000020, 0x80012340}, {0x80000020, 0x80012344}};
+    for (const auto &c : cases) {
+        iopHleSaveArea.gpr[7] = 7;
+        iopRegs.gpr[7] = 0;
+        iopRegs.cp0[IOP_CP0_EPC] = 0x80012340;
+        iopRegs.cp0[IOP_CP0_CAUSE] = c.cause;
+        iopRegs.cp0[IOP_CP0_STATUS] = 0x10000004;
+        iopBiosTableB0[0x17]();
+        EXPECT_EQ(c.pc, iopRegs.pc) << std::hex << c.cause;
+        EXPECT_EQ(0x10000001u, iopRegs.cp0[IOP_CP0_STATUS]) << "one pop of the enable stack";
+        EXPECT_EQ(7u, iopRegs.gpr[7]) << "registers come back from the save area";
+    }
+}
+
+// A digital pad: id 0x41, one byte dropped, then two data bytes.
+const u8 padBytes[] = {0x41, 0x5A, 0xFE, 0xFF};
+u32 padAt;
+u8 padStart(s32) { padAt = 0; return 0xFF; }
+u8 padPoll(u8) { return padAt < sizeof padBytes ? padBytes[padAt++] : 0xFF; }
+
+TEST_F(IopHleBios, FirstGenerationInterruptRunsTheChainAndPollsPads)
+{
+    loadHle("hle_bios");
+    PadPluginEntryPoints keep = pad1Plugin;
+    pad1Plugin.PADstartPoll = padStart;
+    pad1Plugin.PADpoll = padPoll;
+
+    const u32 record = 0x80190000, buffer = 0x80190100;
+    u32 words[3] = {0, iopGuestSymbol(program, "card_event_handler"), 0x55};
+    ASSERT_TRUE(iopMemCopyTo(record, words, sizeof words));
+    iopRegs.gpr[4] = 1; // SysEnqIntRP(1, record)
+    iopRegs.gpr[5] = record;
+    iopBiosTableC0[0x02]();
+    iopRegs.gpr[4] = buffer; // InitPAD(buffer, 34, none, 0)
+    iopRegs.gpr[5] = 34;
+    iopRegs.gpr[6] = iopRegs.gpr[7] = 0;
+    iopBiosTableB0[0x12]();
+
+    iopHwWord(0x1450) |= 8;
+    iopRegs.gpr[16] = 0x1111;
+    iopRegs.cp0[IOP_CP0_EPC] = 0x80012340;
+    iopRegs.cp0[IOP_CP0_CAUSE] = 0;
+    iopRegs.cp0[IOP_CP0_STATUS] = 0x10000404 << 0;
+    iopHleException();
+    pad1Plugin = keep;
+
+    EXPECT_EQ(1u, iopGuestWord(iopGuestSymbol(program, "ran"))) << "the chain's routine ran";
+    EXPECT_EQ(0x80012340u, iopRegs.pc);
+    EXPECT_EQ(0x1111u, iopRegs.gpr[16]) << "the interrupted code's registers come back";
+    EXPECT_EQ(0x10000401u, iopRegs.cp0[IOP_CP0_STATUS]);
+    EXPECT_EQ(0xFFFE4100u, iopGuestWord(buffer)) << "byte 0 zero, the id, the two data bytes";
+    iopHwWord(0x1450) &= ~8u;
+}
+
+} // namespace
