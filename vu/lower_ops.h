@@ -41,12 +41,12 @@ template <class U> void vuMr32()
         if (vuLaneOn(code, lane)) vuSetBits(r.vf[ft][lane], src[lane]);
 }
 
-template <class U> static inline void vuLoadLanes(u32 code, float *dst, const u8 *src)
+static inline void vuLoadLanes(u32 code, float *dst, const u8 *src)
 {
     for (int lane = 0; lane < 4; lane++)
         if (vuLaneOn(code, lane)) memcpy(&dst[lane], src + lane * 4, 4);
 }
-template <class U> static inline void vuStoreLanes(u32 code, u8 *dst, const float *src)
+static inline void vuStoreLanes(u32 code, u8 *dst, const float *src)
 {
     for (int lane = 0; lane < 4; lane++)
         if (vuLaneOn(code, lane)) memcpy(dst + lane * 4, &src[lane], 4);
@@ -65,7 +65,7 @@ template <class U, bool DEC> void vuLoadStep()
         index = (index - 1) & 0xFFFF;
         vuSetVi16(r, is, index);
     }
-    vuLoadLanes<U>(code, r.vf[ft], vuQuad<U>(index));
+    vuLoadLanes(code, r.vf[ft], vuQuad<U>(index));
     if (!DEC) vuSetVi16(r, is, index + 1);
 }
 
@@ -80,7 +80,7 @@ template <class U, bool DEC> void vuStoreStep()
         index = (index - 1) & 0xFFFF;
         vuSetVi16(r, it, index);
     }
-    vuStoreLanes<U>(code, vuQuad<U>(index), r.vf[vuFs(code)]);
+    vuStoreLanes(code, vuQuad<U>(index), r.vf[vuFs(code)]);
     if (!DEC) vuSetVi16(r, it, index + 1);
 }
 

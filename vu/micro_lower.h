@@ -25,14 +25,14 @@ template <class U> void vuLq()
     const u32 code = U::code();
     const u32 ft = vuFt(code);
     if (ft == 0) return;
-    vuLoadLanes<U>(code, r.vf[ft], vuOffsetQuad<U>(vuFs(code)));
+    vuLoadLanes(code, r.vf[ft], vuOffsetQuad<U>(vuFs(code)));
 }
 
 template <class U> void vuSq()
 {
     VuRegisters &r = U::regs();
     const u32 code = U::code();
-    vuStoreLanes<U>(code, vuOffsetQuad<U>(vuFt(code)), r.vf[vuFs(code)]);
+    vuStoreLanes(code, vuOffsetQuad<U>(vuFt(code)), r.vf[vuFs(code)]);
 }
 
 template <class U> void vuIlw() { vuLoadHalf<U>(vuOffsetQuad<U>(vuFs(U::code()))); }
