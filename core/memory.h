@@ -69,9 +69,13 @@ static inline void eeMemWrite128(u32 address, const u64 *in) { eeMemWrite128Hand
 // eeMemLut, and a span is accepted only when it lies inside one host block
 // from start to end (a span may cross pages of the same block).
 
-// Host view of [address, address + size), or null. size 0 is refused.
+// Host view of [address, address + size) to read, or null. size 0 is refused.
+const u8 *eeMemHostReadSpan(u32 address, u32 size);
+// The same to write: the BIOS and ROM1 images are refused too, as guest
+// stores to them are dropped.
 u8 *eeMemHostSpan(u32 address, u32 size);
-// Word at address (must be 4-aligned) through the page table; false if unmapped.
+// Word at address (must be 4-aligned) through the page table; false if
+// unmapped (and, for the poke, in ROM).
 bool eeMemPeek32(u32 address, u32 *out);
 bool eeMemPoke32(u32 address, u32 value);
 // Guest string at address into out (at most outSize - 1 chars, always
@@ -79,7 +83,8 @@ bool eeMemPoke32(u32 address, u32 value);
 // out of its block or does not end within outSize - 1 chars (out then holds
 // what was read).
 int eeMemReadString(u32 address, char *out, u32 outSize);
-// Bounded copies; false (and nothing copied) when the span is refused.
+// Bounded copies; false (and nothing copied) when the span is refused
+// (ROM is refused to CopyTo only).
 bool eeMemCopyFrom(void *dst, u32 address, u32 size);
 bool eeMemCopyTo(u32 address, const void *src, u32 size);
 

@@ -9,54 +9,66 @@
 
 namespace {
 
-// End of the host block that holds p, or null when p is in none.
-const u8 *blockEnd(const u8 *p)
+// End of the host block that holds p, or null when p is in none. The ROM
+// images are read-only to host code as they are to guest stores.
+const u8 *blockEnd(const u8 *p, bool *readOnly)
 {
     struct Block {
         const u8 *base;
         u32 size;
+        bool readOnly;
     };
     const Block blocks[] = {
-        {eeMemRam, EE_RAM_SIZE},   {eeMemBios, EE_BIOS_SIZE},          {eeMemRom1, EE_ROM1_SIZE},
-        {iopMemRam, IOP_RAM_SIZE}, {eeMemScratchpad, EE_SCRATCHPAD_SIZE},
+        {eeMemRam, EE_RAM_SIZE, false},   {eeMemBios, EE_BIOS_SIZE, true},
+        {eeMemRom1, EE_ROM1_SIZE, true},  {iopMemRam, IOP_RAM_SIZE, false},
+        {eeMemScratchpad, EE_SCRATCHPAD_SIZE, false},
     };
     uintptr_t v = (uintptr_t)p;
     for (const Block &b : blocks) {
         uintptr_t base = (uintptr_t)b.base;
-        if (b.base && v >= base && v - base < b.size) return b.base + b.size;
+        if (b.base && v >= base && v - base < b.size) {
+            *readOnly = b.readOnly;
+            return b.base + b.size;
+        }
     }
     return nullptr;
 }
 
 // Host start of the guest address and the bytes left in its block.
-const u8 *hostStart(u32 address, u32 *room)
+const u8 *hostStart(u32 address, u32 *room, bool *readOnly)
 {
     if (!eeMemLut) return nullptr;
     u8 *page = eeMemLut[address >> 16];
     if (!page) return nullptr;
     const u8 *p = page + (address & 0xFFFF);
-    const u8 *end = blockEnd(p);
+    const u8 *end = blockEnd(p, readOnly);
     if (!end) return nullptr;
     *room = (u32)(end - p);
     return p;
 }
 
-} // namespace
-
-u8 *eeMemHostSpan(u32 address, u32 size)
+// The checked view behind both span helpers.
+const u8 *span(u32 address, u32 size, bool write)
 {
     u32 room;
-    const u8 *p = hostStart(address, &room);
-    if (!p || size == 0 || size > room) return nullptr;
-    // The caller may write through the span: code compiled from it is stale.
-    if (p >= eeMemRam && p < eeMemRam + EE_RAM_SIZE) recClearRam((u32)(p - eeMemRam), size);
-    return const_cast<u8 *>(p);
+    bool readOnly;
+    const u8 *p = hostStart(address, &room, &readOnly);
+    if (!p || (write && readOnly) || size == 0 || size > room) return nullptr;
+    // A writer may change code: what was compiled from it is stale.
+    if (write && p >= eeMemRam && p < eeMemRam + EE_RAM_SIZE) recClearRam((u32)(p - eeMemRam), size);
+    return p;
 }
+
+} // namespace
+
+const u8 *eeMemHostReadSpan(u32 address, u32 size) { return span(address, size, false); }
+
+u8 *eeMemHostSpan(u32 address, u32 size) { return const_cast<u8 *>(span(address, size, true)); }
 
 bool eeMemPeek32(u32 address, u32 *out)
 {
     if (address & 3) return false;
-    const u8 *p = eeMemHostSpan(address, 4);
+    const u8 *p = eeMemHostReadSpan(address, 4);
     if (!p) return false;
     std::memcpy(out, p, 4);
     return true;
@@ -76,7 +88,8 @@ int eeMemReadString(u32 address, char *out, u32 outSize)
     if (!out || outSize == 0) return -1;
     out[0] = 0;
     u32 room;
-    const u8 *p = hostStart(address, &room);
+    bool readOnly;
+    const u8 *p = hostStart(address, &room, &readOnly);
     if (!p) return -1;
     u32 limit = outSize - 1 < room ? outSize - 1 : room;
     for (u32 i = 0; i < limit; i++) {
@@ -90,7 +103,7 @@ int eeMemReadString(u32 address, char *out, u32 outSize)
 bool eeMemCopyFrom(void *dst, u32 address, u32 size)
 {
     if (size == 0) return true;
-    const u8 *p = eeMemHostSpan(address, size);
+    const u8 *p = eeMemHostReadSpan(address, size);
     if (!p) return false;
     std::memcpy(dst, p, size);
     return true;

@@ -168,7 +168,7 @@ void fileioRead(const RpcCall &c)
     if (count == 0)
         result = 0;
     else if (!to) {
-        conPrintf("[RPC:fileio] read: %u bytes at %08X are not in EE memory\n", count, buffer);
+        conPrintf("[RPC:fileio] read: %u bytes at %08X are not writable EE memory\n", count, buffer);
         result = -1;
     } else if (fd & FILEIO_CD_FD)
         result = cdFsRead((int)(fd & ~FILEIO_CD_FD), to, (s32)count);
@@ -221,7 +221,7 @@ void fileioWrite(const RpcCall &c)
         return;
     u32 buffer = rpcSendWord(c, 1);
     u32 count = rpcSendWord(c, 2);
-    const u8 *from = count ? eeMemHostSpan(buffer, count) : nullptr;
+    const u8 *from = count ? eeMemHostReadSpan(buffer, count) : nullptr;
     s32 result;
     if (fd & FILEIO_CD_FD)
         result = cdFsWrite((int)(fd & ~FILEIO_CD_FD), from, (s32)count);

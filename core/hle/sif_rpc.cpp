@@ -89,17 +89,23 @@ enum : u32 {
 };
 
 // Host view of a guest span named by a packet; null (size 0) when empty,
-// and null with a console line when any of it is not mapped.
-u8 *guestView(const char *what, u32 address, u32 *size)
+// and null with a console line when any of it is not mapped (or, for a
+// view to write, is ROM).
+u8 *guestView(const char *what, u32 address, u32 *size, bool write)
 {
     if (*size == 0)
         return nullptr;
-    u8 *p = eeMemHostSpan(address, *size);
+    const u8 *p = eeMemHostReadSpan(address, *size);
+    const char *why = "not mapped";
+    if (p && write && !eeMemHostSpan(address, *size)) {
+        p = nullptr;
+        why = "read-only";
+    }
     if (!p) {
-        conPrintf("sceSifSetDma: %s at 0x%08X (%u bytes) is not mapped, left out\n", what, address, *size);
+        conPrintf("sceSifSetDma: %s at 0x%08X (%u bytes) is %s, left out\n", what, address, *size, why);
         *size = 0;
     }
-    return p;
+    return const_cast<u8 *>(p);
 }
 
 bool readClient(u32 address, SifRpcClient *c)
@@ -151,10 +157,10 @@ void rpcCall(const SifRpcPacket &p, const u8 *packet, const SifDmaDescriptor *se
     if (sendDescriptor) {
         call.sendSize = p.sendSize;
         call.sendAddress = sendDescriptor->source;
-        call.send = guestView("send data", sendDescriptor->source, &call.sendSize);
+        call.send = guestView("send data", sendDescriptor->source, &call.sendSize, false);
     }
     call.receiveSize = p.receiveSize;
-    call.receive = guestView("receive buffer", p.receive, &call.receiveSize);
+    call.receive = guestView("receive buffer", p.receive, &call.receiveSize, true);
 
     if (SifRpcServerFn server = sifRpcFindServer(p.serverId)) {
         server(call);
@@ -185,7 +191,7 @@ bool runPacket(u32 descriptors, s32 n)
         conPrintf("sceSifSetDma: packet at 0x%08X (to 0x%08X) is not mapped\n", last.source, last.destination);
         return false;
     }
-    const u8 *packet = eeMemHostSpan(last.source, offsetof(SifRpcPacket, text));
+    const u8 *packet = eeMemHostReadSpan(last.source, offsetof(SifRpcPacket, text));
     SifRpcPacket p;
     if (!packet) {
         conPrintf("sceSifSetDma: packet at 0x%08X runs past its memory\n", last.source);
@@ -198,7 +204,7 @@ bool runPacket(u32 descriptors, s32 n)
     }
     if (p.command != SIF_CMD_RPC_BIND && p.command != SIF_CMD_RPC_CALL)
         return true;
-    packet = eeMemHostSpan(last.source, sizeof p);
+    packet = eeMemHostReadSpan(last.source, sizeof p);
     if (!packet) {
         conPrintf("sceSifSetDma: packet at 0x%08X runs past its memory\n", last.source);
         return false;

@@ -224,7 +224,7 @@ void hleCopyArgs(u32 source, u32 block, u32 n)
     u32 k = 0, used = 0;
     bool inToken = false;
     for (u32 i = 0; i < SourceRoom && k < n; i++) {
-        u8 *p = eeMemHostSpan(source + i, 1);
+        const u8 *p = eeMemHostReadSpan(source + i, 1);
         u8 c = p ? *p : 0;
         if (!p)
             i = SourceRoom; // ran out of memory: ends the last token

@@ -28,12 +28,16 @@ namespace {
 constexpr u32 MAX_BRANCH_NESTING = 4;
 u32 branchNesting;
 
-// Fetch goes through the page table alone; an unmapped page reads a NOP.
-// The word is read aligned so it never leaves its host page.
+// Fetch goes through the page table alone; an unmapped page reads a NOP
+// and ends the block, so a guest that runs into nothing cannot hold the
+// host. The word is read aligned so it never leaves its host page.
 inline u32 fetch(u32 pc)
 {
     const u8 *page = eeMemLut[pc >> 16];
-    if (!page) return 0;
+    if (!page) {
+        eeIntBranchDone = 1;
+        return 0;
+    }
     u32 word;
     std::memcpy(&word, page + (pc & 0xFFFC), 4);
     return word;

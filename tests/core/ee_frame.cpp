@@ -1,7 +1,10 @@
 // The interpreter frame: fetch, counting, and where a block ends.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/hle/hle.h"
+#include "core/memory.h"
 #include "core/r5900/r5900.h"
 #include "core/r5900/tables.h"
 #include "support/ee_guest.h"
@@ -26,6 +29,30 @@ TEST_F(EeFrame, FetchOutsideMemoryIsANop)
         EXPECT_EQ(eeRegs.pc, pc + 4);
         EXPECT_EQ(eeRegs.cycle, cycle + 1);
         EXPECT_EQ(eeRegs.cp0[EE_CP0_COUNT], count + 2);
+    }
+}
+
+// A block ends after a fetch from an unmapped page, so a guest sliding
+// through nothing comes back between blocks: it never reaches the taken
+// branch that starts ROM1 here.
+TEST_F(EeFrame, UnmappedFetchEndsTheBlock)
+{
+    const u32 branchToSelf = 0x1000FFFF;
+    std::memcpy(eeMemRom1, &branchToSelf, 4);
+    std::memset(eeMemRam + 0x01FFFFF8, 0, 8);
+    struct Case {
+        u32 pc, endPc, steps;
+    } cases[] = {
+        {0x40000000, 0x40000004, 1},
+        {0x1DFFFFF8, 0x1DFFFFFC, 1},
+        {0x01FFFFF8, 0x02000004, 3}, // the last two RAM words, then past its end
+    };
+    for (const Case &c : cases) {
+        eeRegs.pc = c.pc;
+        u32 cycle = eeRegs.cycle;
+        eeCpu->executeBlock();
+        EXPECT_EQ(c.endPc, eeRegs.pc) << std::hex << c.pc;
+        EXPECT_EQ(c.steps, eeRegs.cycle - cycle) << std::hex << c.pc;
     }
 }
 

@@ -212,19 +212,26 @@ TEST_F(EeMemory, BiosAndRom1Loading)
 
 TEST_F(EeMemory, CheckedSpansStayInsideOneBlock)
 {
+    // The ROM images can be read by host code but not written, as guest
+    // stores to them are dropped.
     struct Case {
         u32 address, size;
-        bool ok;
+        bool read, write;
     } cases[] = {
-        {0x00100000, 16, true},       {0x01FFFFF0, 16, true},      {0x01FFFFF0, 17, false},
-        {0x0001FFF0, 0x20, true},     // crosses RAM pages
-        {0x70003FF0, 16, true},       {0x70003FF0, 17, false},     {0x70004000, 1, false},
-        {0x40000000, 4, false},       {0x00100000, 0, false},      {0xBFC00000, EE_BIOS_SIZE, true},
-        {0xBFC00001, EE_BIOS_SIZE, false}, {0xBC1FFFFC, 8, false}, {0xBC000000, 0x200000, true},
-        {0x00000000, 0xFFFFFFFF, false},
+        {0x00100000, 16, true, true},          {0x01FFFFF0, 16, true, true},
+        {0x01FFFFF0, 17, false, false},        {0x0001FFF0, 0x20, true, true}, // crosses RAM pages
+        {0x70003FF0, 16, true, true},          {0x70003FF0, 17, false, false},
+        {0x70004000, 1, false, false},         {0x40000000, 4, false, false},
+        {0x00100000, 0, false, false},         {0xBFC00000, EE_BIOS_SIZE, true, false},
+        {0x1FC00000, 4, true, false},          {0x9FFFFFFC, 4, true, false},
+        {0xBFC00001, EE_BIOS_SIZE, false, false}, {0x1E000000, EE_ROM1_SIZE, true, false},
+        {0xBE03FFFF, 1, true, false},          {0xBC1FFFFC, 8, false, false},
+        {0xBC000000, 0x200000, true, true},    {0x00000000, 0xFFFFFFFF, false, false},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(eeMemHostSpan(c.address, c.size) != nullptr, c.ok) << std::hex << c.address << " + " << c.size;
+    for (const Case &c : cases) {
+        EXPECT_EQ(eeMemHostReadSpan(c.address, c.size) != nullptr, c.read) << std::hex << c.address << " + " << c.size;
+        EXPECT_EQ(eeMemHostSpan(c.address, c.size) != nullptr, c.write) << std::hex << c.address << " + " << c.size;
+    }
 
     u8 buf[8] = {9, 9, 9, 9, 9, 9, 9, 9};
     EXPECT_FALSE(eeMemCopyFrom(buf, 0x01FFFFFC, 8));
@@ -238,6 +245,21 @@ TEST_F(EeMemory, CheckedSpansStayInsideOneBlock)
     EXPECT_EQ(w, 0x12345678u);
     EXPECT_FALSE(eeMemPeek32(0x00100002, &w));
     EXPECT_FALSE(eeMemPeek32(0x40000000, &w));
+
+    // ROM reads through the copies; writes leave the images alone.
+    std::memcpy(eeMemBios + 0x100, "BIOS", 4);
+    std::memcpy(eeMemRom1 + 0x100, "ROM1", 4);
+    for (u32 address : {0xBFC00100u, 0x1E000100u}) {
+        u8 was[4], got[4];
+        std::memcpy(was, eeMemLut[address >> 16] + (address & 0xFFFF), 4);
+        EXPECT_TRUE(eeMemCopyFrom(got, address, 4)) << std::hex << address;
+        EXPECT_EQ(0, std::memcmp(was, got, 4)) << std::hex << address;
+        EXPECT_TRUE(eeMemPeek32(address, &w)) << std::hex << address;
+        EXPECT_FALSE(eeMemCopyTo(address, buf, 4)) << std::hex << address;
+        EXPECT_FALSE(eeMemPoke32(address, 0)) << std::hex << address;
+        std::memcpy(got, eeMemLut[address >> 16] + (address & 0xFFFF), 4);
+        EXPECT_EQ(0, std::memcmp(was, got, 4)) << std::hex << address;
+    }
 }
 
 TEST_F(EeMemory, BoundedStringReads)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/types.h"
 #include "support/paths.h"
 
 namespace {
@@ -90,6 +91,22 @@ TEST(HleProgram, SemaphoreCountsStopAtTheirLargest)
     EXPECT_EQ(0, r.status) << r.out;
     expectLines(r.out,
                 {"signal polls 1", "isignal polls 1", "bind polls 1", "call polls 1", "completion polls 1", "done"});
+}
+
+// A program that erases all memory, its own code included, and slides into
+// unmapped space: each fetch there ends its block, so the runner still
+// stops at its budget, with the program somewhere in the slide.
+TEST(HleProgram, ASlideThroughUnmappedSpaceStopsAtTheBudget)
+{
+    RunnerResult r = runner("--budget 20000000 " + guestProgram("ee", "ee_slide"));
+    EXPECT_EQ(1, r.status) << r.out;
+    expectLines(r.out, {"wiping"});
+    EXPECT_EQ(std::string::npos, r.out.find("came back"));
+    size_t at = r.out.find("spent at pc 0x");
+    ASSERT_NE(std::string::npos, at) << r.out;
+    u32 pc = (u32)std::stoul(r.out.substr(at + 14, 8), nullptr, 16);
+    EXPECT_GE(pc, 0x02000000u) << r.out;
+    EXPECT_LT(pc, 0x1E000000u) << r.out;
 }
 
 TEST(HleProgram, ArgumentsReachTheProgram)

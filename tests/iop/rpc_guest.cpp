@@ -67,11 +67,14 @@ TEST_F(RpcGuest, FilesOnTheHostAndTheDisc)
         "open out 3", "write 20", "close out 0", "read out 20", "text written by the guest",
         "escape -1", "absolute -1",
         "cd descriptor 1", "cd read 27", "cd text BOOT2 = cdrom0:\\MAIN.ELF;1", "cd size 27", "cd close 0",
-        "cd missing -1", "done",
+        "cd missing -1",
+        "read into bios -1", "read into rom1 -1", "bios kept 1", "dump 32", "dump matches 1",
+        "done",
     });
     EXPECT_EQ("written by the guest", readHostFile(work + "/host/out.txt"));
+    EXPECT_EQ(32u, readHostFile(work + "/host/bios.bin").size());
     EXPECT_EQ(std::set<std::string>({".", "..", "host"}), listDir(work));
-    EXPECT_EQ(std::set<std::string>({".", "..", "data", "out.txt"}), listDir(work + "/host"));
+    EXPECT_EQ(std::set<std::string>({".", "..", "data", "out.txt", "bios.bin"}), listDir(work + "/host"));
 }
 
 TEST_F(RpcGuest, CompletionFormsCountTheirSemaphore)

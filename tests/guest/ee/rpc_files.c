@@ -1,6 +1,7 @@
 /* Files through the fileio server: the host directory (read, create, write,
- * seek, a name that tries to leave it), the plain read's fix-up record, and
- * a file on the disc through a CD descriptor. */
+ * seek, a name that tries to leave it), the plain read's fix-up record, a
+ * file on the disc through a CD descriptor, and the ROM images, which host
+ * code reads but never writes. */
 #include "rpc_sif.h"
 
 #define FILEIO 0x80000001
@@ -94,6 +95,33 @@ int main(void)
     line("cd size", fio_lseek(cd, 0, 2));
     line("cd close", fio_close(cd));
     line("cd missing", fio_open("cdrom0:\\NONE.BIN;1", 1));
+
+    /* Reads and replies into ROM are refused and leave it as it was; a
+     * write from ROM dumps it to a file. */
+    volatile u32 *bios = (volatile u32 *)0xBFC00000;
+    u32 before[8];
+    for (int i = 0; i < 8; i++)
+        before[i] = bios[i];
+    fd = fio_open("host:data\\file.bin", 1);
+    line("read into bios", fio_read(fd, (void *)0x1FC00000, 16));
+    line("read into rom1", fio_read(fd, (void *)0x1E000000, 16));
+    fio_close(fd);
+    rpc_call(FILEIO, 9, request, 4, (void *)0x1FC00010, 16);
+    s32 kept = 1;
+    for (int i = 0; i < 8; i++)
+        kept &= bios[i] == before[i];
+    line("bios kept", kept);
+    out = fio_open("host:bios.bin", 0x602);
+    line("dump", fio_write(out, (const void *)0x1FC00000, 32));
+    fio_close(out);
+    out = fio_open("host:bios.bin", 1);
+    clear();
+    fio_read(out, buffer, 64);
+    fio_close(out);
+    s32 same = 1;
+    for (int i = 0; i < 8; i++)
+        same &= ((u32 *)buffer)[i] == before[i];
+    line("dump matches", same);
     guest_puts("done\n");
     return 0;
 }
