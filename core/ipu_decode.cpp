@@ -85,8 +85,10 @@ static inline const MpegCoeffCode *lookUp(MpegDecoder *d, bool tableOne, int *le
     return e;
 }
 
-// AC coefficients of an MPEG-2 intra block, after the DC coefficient.
-static void readIntraCoeffs(MpegDecoder *d, bool tableOne)
+// AC coefficients of an intra block, after its DC coefficient. MPEG-2:
+// table zero or one, 12-bit escape levels, mismatch control on the sum.
+// MPEG-1: table zero, 8- or 16-bit escape levels, odd reconstruction.
+template <bool Mpeg1> static void readIntraCoeffs(MpegDecoder *d, bool tableOne)
 {
     const u8 *scan = d->scan;
     const u8 *w = d->intraMatrix;
@@ -104,16 +106,28 @@ static void readIntraCoeffs(MpegDecoder *d, bool tableOne)
             if (i > 63) break;
             drop(d, 12);
             topUp(d);
-            int level = peekSigned(d, 12);
-            v = level * w[scan[i]] * q / 16;
-            drop(d, 12);
+            int level;
+            if (Mpeg1) {
+                level = peekSigned(d, 8);
+                if ((level & 0x7F) == 0) {
+                    level = (int)((d->bits >> 16) & 0xFF) + 2 * level;
+                    drop(d, 16);
+                } else {
+                    drop(d, 8);
+                }
+            } else {
+                level = peekSigned(d, 12);
+                drop(d, 12);
+            }
             topUp(d);
+            v = level * w[scan[i]] * q / 16;
+            if (Mpeg1) v = v >= 0 ? (v - 1) | 1 : v | 1;
         } else {
             i += e->run + 1;
             if (i > 63) break;
-            int j = scan[i];
             if (length) drop(d, length);
-            v = (e->level * q * w[j]) >> 4;
+            v = (e->level * q * w[scan[i]]) >> 4;
+            if (Mpeg1) v = (v - 1) | 1;
             if (d->bits & 0x80000000) v = -v;
             drop(d, 1);
             topUp(d);
@@ -122,52 +136,12 @@ static void readIntraCoeffs(MpegDecoder *d, bool tableOne)
         block[scan[i]] = (s16)v;
         parity ^= v;
     }
-    block[63] = (s16)(block[63] ^ (parity & 1));
-    drop(d, tableOne ? 4 : 2);
-}
-
-// AC coefficients of an MPEG-1 intra block: odd reconstruction, its own
-// escape levels, no mismatch control.
-static void readMpeg1IntraCoeffs(MpegDecoder *d)
-{
-    const u8 *scan = d->scan;
-    const u8 *w = d->intraMatrix;
-    const int q = d->quantScale;
-    s16 *block = d->block;
-    int i = 0;
-    topUp(d);
-    for (;;) {
-        int length;
-        const MpegCoeffCode *e = lookUp(d, false, &length);
-        int v;
-        if (e->run == MPEG_RUN_ESCAPE) {
-            i += (int)((d->bits >> 20) & 63) + 1;
-            if (i > 63) break;
-            drop(d, 12);
-            topUp(d);
-            int level = peekSigned(d, 8);
-            if ((level & 0x7F) == 0) {
-                level = (int)((d->bits >> 16) & 0xFF) + 2 * level;
-                drop(d, 16);
-            } else {
-                drop(d, 8);
-            }
-            topUp(d);
-            v = level * w[scan[i]] * q / 16;
-            v = v >= 0 ? (v - 1) | 1 : v | 1;
-        } else {
-            i += e->run + 1;
-            if (i > 63) break;
-            int j = scan[i];
-            if (length) drop(d, length);
-            v = (((e->level * q * w[j]) >> 4) - 1) | 1;
-            if (d->bits & 0x80000000) v = -v;
-            drop(d, 1);
-            topUp(d);
-        }
-        block[scan[i]] = (s16)saturate(v);
+    if (Mpeg1) {
+        drop(d, 2);
+    } else {
+        block[63] = (s16)(block[63] ^ (parity & 1));
+        drop(d, tableOne ? 4 : 2);
     }
-    drop(d, 2);
 }
 
 static void decodeIntraBlock(MpegDecoder *d, int component, u8 *dest, int stride)
@@ -184,8 +158,8 @@ static void decodeIntraBlock(MpegDecoder *d, int component, u8 *dest, int stride
     }
     d->dcPred[component] = (s16)(d->dcPred[component] + diff);
     d->block[0] = (s16)(d->dcPred[component] * (1 << (3 - d->dcPrecision)));
-    if (d->mpeg1) readMpeg1IntraCoeffs(d);
-    else readIntraCoeffs(d, d->intraVlcFormat != 0);
+    if (d->mpeg1) readIntraCoeffs<true>(d, false);
+    else readIntraCoeffs<false>(d, d->intraVlcFormat != 0);
     mpegIdctStore(d->block, dest, stride);
 }
 

@@ -45,48 +45,19 @@ void mpegIdctInit()
     mpegVlcInit();
 }
 
-// One row in storage order (frequencies 0, 2, 4, 6, 1, 3, 5, 7). The odd
-// part's products can pass 32 bits with extreme coefficients, so they are
-// taken at 64.
-static void idctRow(s16 *x)
+// One line of eight values in storage order (frequencies 0, 2, 4, 6, 1,
+// 3, 5, 7), `Step` apart: a row (results >> 8) or a column (>> 17, with
+// the odd part's differences scaled down before their product). In a row
+// that product can pass 32 bits with extreme coefficients, so it is taken
+// at 64.
+template <int Step, bool Column> static inline void idctLine(s16 *x)
 {
-    if (!(x[1] | x[2] | x[3] | x[4] | x[5] | x[6] | x[7])) {
-        s16 v = (s16)(x[0] * 8);
-        for (int i = 0; i < 8; i++) x[i] = v;
-        return;
-    }
-    int t0 = (x[0] * 2048 + 128) + x[2] * 2048;
-    int t1 = (x[0] * 2048 + 128) - x[2] * 2048;
-    int k = 1108 * (x[1] + x[3]);
-    int t2 = k + 1568 * x[1];
-    int t3 = k - 3784 * x[3];
-    int a0 = t0 + t2, a1 = t1 + t3, a2 = t1 - t3, a3 = t0 - t2;
-    k = 565 * (x[7] + x[4]);
-    int u0 = k + 2276 * x[4];
-    int u1 = k - 3406 * x[7];
-    k = 2408 * (x[5] + x[6]);
-    int u2 = k - 799 * x[6];
-    int u3 = k - 4017 * x[5];
-    int b0 = u0 + u2, b3 = u1 + u3;
-    s64 e0 = u0 - u2, e1 = u1 - u3;
-    int b1 = (int)(((e0 + e1) * 181) >> 8);
-    int b2 = (int)(((e0 - e1) * 181) >> 8);
-    x[0] = (s16)((a0 + b0) >> 8);
-    x[1] = (s16)((a1 + b1) >> 8);
-    x[2] = (s16)((a2 + b2) >> 8);
-    x[3] = (s16)((a3 + b3) >> 8);
-    x[4] = (s16)((a3 - b3) >> 8);
-    x[5] = (s16)((a2 - b2) >> 8);
-    x[6] = (s16)((a1 - b1) >> 8);
-    x[7] = (s16)((a0 - b0) >> 8);
-}
-
-// One column (rows 0-7 of the row results, `x` steps 8 apart).
-static void idctColumn(s16 *x)
-{
-    int x0 = x[0], x1 = x[8], x2 = x[16], x3 = x[24], x4 = x[32], x5 = x[40], x6 = x[48], x7 = x[56];
-    int t0 = (x0 * 2048 + 65536) + x2 * 2048;
-    int t1 = (x0 * 2048 + 65536) - x2 * 2048;
+    const int x0 = x[0], x1 = x[Step], x2 = x[2 * Step], x3 = x[3 * Step];
+    const int x4 = x[4 * Step], x5 = x[5 * Step], x6 = x[6 * Step], x7 = x[7 * Step];
+    const int round = Column ? 65536 : 128;
+    const int shift = Column ? 17 : 8;
+    int t0 = (x0 * 2048 + round) + x2 * 2048;
+    int t1 = (x0 * 2048 + round) - x2 * 2048;
     int k = 1108 * (x1 + x3);
     int t2 = k + 1568 * x1;
     int t3 = k - 3784 * x3;
@@ -99,22 +70,39 @@ static void idctColumn(s16 *x)
     int u3 = k - 4017 * x5;
     int b0 = u0 + u2, b3 = u1 + u3;
     int e0 = u0 - u2, e1 = u1 - u3;
-    int b1 = ((e0 >> 8) + (e1 >> 8)) * 181;
-    int b2 = ((e0 >> 8) - (e1 >> 8)) * 181;
-    x[0] = (s16)((a0 + b0) >> 17);
-    x[8] = (s16)((a1 + b1) >> 17);
-    x[16] = (s16)((a2 + b2) >> 17);
-    x[24] = (s16)((a3 + b3) >> 17);
-    x[32] = (s16)((a3 - b3) >> 17);
-    x[40] = (s16)((a2 - b2) >> 17);
-    x[48] = (s16)((a1 - b1) >> 17);
-    x[56] = (s16)((a0 - b0) >> 17);
+    int b1, b2;
+    if (Column) {
+        b1 = ((e0 >> 8) + (e1 >> 8)) * 181;
+        b2 = ((e0 >> 8) - (e1 >> 8)) * 181;
+    } else {
+        b1 = (int)(((s64)e0 + e1) * 181 >> 8);
+        b2 = (int)(((s64)e0 - e1) * 181 >> 8);
+    }
+    x[0] = (s16)((a0 + b0) >> shift);
+    x[Step] = (s16)((a1 + b1) >> shift);
+    x[2 * Step] = (s16)((a2 + b2) >> shift);
+    x[3 * Step] = (s16)((a3 + b3) >> shift);
+    x[4 * Step] = (s16)((a3 - b3) >> shift);
+    x[5 * Step] = (s16)((a2 - b2) >> shift);
+    x[6 * Step] = (s16)((a1 - b1) >> shift);
+    x[7 * Step] = (s16)((a0 - b0) >> shift);
+}
+
+static void idctRow(s16 *x)
+{
+    // A row with only its DC is flat.
+    if (!(x[1] | x[2] | x[3] | x[4] | x[5] | x[6] | x[7])) {
+        s16 v = (s16)(x[0] * 8);
+        for (int i = 0; i < 8; i++) x[i] = v;
+        return;
+    }
+    idctLine<1, false>(x);
 }
 
 void mpegIdctStore(s16 *block, u8 *dest, int stride)
 {
     for (int r = 0; r < 8; r++) idctRow(block + r * 8);
-    for (int c = 0; c < 8; c++) idctColumn(block + c);
+    for (int c = 0; c < 8; c++) idctLine<8, true>(block + c);
     for (int r = 0; r < 8; r++, dest += stride) {
         s16 *row = block + r * 8;
         for (int c = 0; c < 8; c++) {

@@ -212,6 +212,28 @@ TEST_F(IpuTest, FormsThatAreNotBuiltDeliverZerosWithOneBoxPerCommand)
     }
 }
 
+TEST_F(IpuTest, FifoWindowsFeedAndDrainTheQueues)
+{
+    // A macroblock stored doubleword by doubleword through the input
+    // window, converted, and read back through the output window.
+    std::vector<u8> mb(384);
+    for (int i = 0; i < 384; i++) mb[i] = (u8)(i * 7);
+    for (int i = 0; i < 384; i += 8) {
+        u64 v;
+        memcpy(&v, &mb[i], 8);
+        eeMemWrite64(0x10007010 + (i & 8), v);
+    }
+    EXPECT_EQ(ipuInQueue.count, 384u);
+    command(7u << 28 | 1);
+    std::vector<u8> out(1024);
+    for (int i = 0; i < 1024; i += 8) {
+        u64 v = eeMemRead64(0x10007000 + (i & 8));
+        memcpy(&out[i], &v, 8);
+    }
+    EXPECT_EQ(out, referenceRgb(mb.data()));
+    EXPECT_EQ(ipuOutQueue.count, 0u);
+}
+
 TEST_F(IpuTest, UnusedCommandsDoNothing)
 {
     feed(counting(32));
