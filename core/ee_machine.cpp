@@ -24,6 +24,8 @@ s32 eeIopSyncBalance;
 u32 eeIopSyncLastEeCycle;
 u32 eeIopSyncLastIopCycle;
 u32 eeLogFlag;
+s32 eeProgramEnded;
+s32 eeProgramExitStatus;
 
 int eeMachineInit()
 {
@@ -66,6 +68,8 @@ void eeMachineReset()
     eeIopSyncBalance = 0;
     eeIopSyncLastEeCycle = eeRegs.cycle;
     eeIopSyncLastIopCycle = iopRegs.cycle;
+    eeProgramEnded = 0;
+    eeProgramExitStatus = 0;
 }
 
 void eeMachineShutdown()

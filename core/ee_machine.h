@@ -22,6 +22,12 @@ extern u32 eeIopSyncLastIopCycle;
 
 extern u32 eeLogFlag;
 
+// Set by the kernel's Exit: the program has ended, with that status. The
+// run control and the runner stop the machine at the next block end; a
+// reset clears it.
+extern s32 eeProgramEnded;
+extern s32 eeProgramExitStatus;
+
 int eeMachineInit();
 void eeMachineReset();
 void eeMachineShutdown();

@@ -2,8 +2,12 @@
 #ifndef VORNA_FRONTEND_GUI_H
 #define VORNA_FRONTEND_GUI_H
 
+#include "platform/types.h"
+
 // Fetches and handles the key events of both pad plugins; once per frame.
 void guiPollPadKeys();
+// How many times the pads have been asked (the run watches it).
+extern u32 guiPadPolls;
 
 // The main window's widgets (0 while the window is closed).
 typedef struct _GtkWidget GtkWidget;

@@ -7,8 +7,11 @@
 #include "frontend/plugins.h"
 #include "frontend/run_control.h"
 
+u32 guiPadPolls;
+
 void guiPollPadKeys()
 {
+    guiPadPolls++;
     if (pad1Plugin.handle && pad1Plugin.PADkeyEvent)
         guiHandleKeyEvent(pad1Plugin.PADkeyEvent());
     if (pad2Plugin.handle && pad2Plugin.PADkeyEvent)

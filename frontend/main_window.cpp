@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "frontend/plugins.h"
 #include "frontend/run_control.h"
 
 #define _(text) dgettext("vorna", text)
@@ -35,6 +36,10 @@ void guiMainWindowDestroyed()
         guiWindowSwitching = 0;
         return;
     }
+    // Closed while a program runs (the pads dispatch the window's events):
+    // the plugins close first, as when the run is left.
+    if (guiRunning)
+        pluginCloseAll();
     guiSystemShutdown();
     exit(0);
 }

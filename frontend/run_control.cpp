@@ -3,13 +3,16 @@
 #include <libintl.h>
 
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "core/disc_boot.h"
 #include "core/ee_machine.h"
 #include "core/elf.h"
 #include "core/r5900/r5900.h"
 #include "frontend/config.h"
+#include "frontend/console.h"
 #include "frontend/dialogs.h"
 #include "frontend/gui.h"
 #include "frontend/plugins.h"
@@ -81,15 +84,69 @@ static void offerWindow()
     closeMainWindow();
 }
 
-static void boot()
+// What the last boot was asked to boot: a program that ends, or a boot
+// that found nothing, leaves the same boot due again.
+static s32 bootRequested;
+
+// 0 when the built-in BIOS has nothing to boot: its loader address holds
+// no code, and a run would only slide through empty memory into the reset
+// vector and boot again, for ever. A real BIOS runs on by itself.
+static int boot()
 {
+    bootRequested = bootMode;
     ExecuteBios();
     if (bootMode == BootCd || (bootMode == BootReset && config.HleBios))
         bootMode = bootParseSystemCnf(bootFilePath);
-    if (bootMode != BootReset)
-        elfLoad(bootFilePath); // a program that fails to load leaves pc where the BIOS put it
+    // A program that fails to load leaves pc where the BIOS put it.
+    int loaded = bootMode != BootReset && elfLoad(bootFilePath) == 0;
     bootMode = BootReset;
     needsReset = 0;
+    return loaded || !config.HleBios;
+}
+
+// The plugins close and the window comes back, with the next boot due.
+static void giveWindowBack()
+{
+    pluginCloseAll();
+    needsReset = 1;
+    bootMode = bootRequested;
+    guiCreateMainWindow(GuiShowNormal);
+}
+
+// The window's events are dispatched when the pads are asked for keys,
+// once a frame. A guest that never lets a frame end (code with no branch,
+// a boot loop over empty memory) would leave Esc and the window unheard,
+// so the run asks the pads itself when no frame has for a while.
+static const u32 HostCheckCycles = 1u << 22;
+static const long long PadPollGap = 100000000; // ns
+
+static long long hostNanoseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// Runs the machine block by block until the program ends; Esc leaves
+// from inside it (guiLeaveRun).
+static void runMachine()
+{
+    u32 checked = eeRegs.cycle;
+    u32 polls = guiPadPolls;
+    long long polled = hostNanoseconds();
+    while (!eeProgramEnded) {
+        eeCpu->executeBlock();
+        if (eeRegs.cycle - checked < HostCheckCycles)
+            continue;
+        checked = eeRegs.cycle;
+        long long now = hostNanoseconds();
+        if (polls == guiPadPolls && now - polled >= PadPollGap)
+            guiPollPadKeys();
+        if (polls != guiPadPolls) {
+            polls = guiPadPolls;
+            polled = now;
+        }
+    }
 }
 
 void guiRun(int execute)
@@ -103,17 +160,29 @@ void guiRun(int execute)
         guiCreateMainWindow(GuiShowNormal);
         return;
     }
-    if (needsReset == 1)
-        boot();
+    if (needsReset == 1 && !boot() && execute) {
+        const char *text = gettext("There is no program or disc to boot");
+        conPrintf("%s\n", text);
+        giveWindowBack();
+        guiMsgPrintf("%s", text);
+        return;
+    }
     if (!execute)
         return;
-    // The machine keeps all its state in globals, so unwinding the execute
-    // loop loses nothing and a later run resumes where this one stopped.
+    // The machine keeps all its state in globals, so unwinding the run
+    // loses nothing and a later run resumes where this one stopped.
     if (sigsetjmp(guiRunExit, 1) == 0) {
         guiRunning = 1;
-        eeCpu->execute();
+        runMachine();
     }
     guiRunning = 0;
+    if (eeProgramEnded) {
+        // Its console line gave the status; the next Execute boots afresh.
+        giveWindowBack();
+        char status[128];
+        snprintf(status, sizeof status, gettext("The program ended with status %d"), eeProgramExitStatus);
+        guiSetStatusText(status);
+    }
 }
 
 void guiLeaveRun()

@@ -23,8 +23,10 @@ int guiSystemInit();
 void guiSystemReset();
 void guiSystemShutdown();
 // execute 0: prepare the machine (reset, open, boot) but do not run it.
+// A run lasts until Esc, the program's Exit or the window closing; with
+// the built-in BIOS and nothing to boot, nothing runs.
 void guiRun(int execute);
-// 1 while guiRun is inside the EE's execute.
+// 1 while guiRun is running the machine.
 extern s32 guiRunning;
 // Stops the running machine where it is and returns from the guiRun that
 // started it, so that leaving a run (Esc, a fatal error) does not nest a new

@@ -201,7 +201,8 @@ void fileioRead(const RpcCall &c)
     finishCompletion(c, record, sizeof record);
 }
 
-// The console descriptors print at most count bytes, up to a NUL.
+// The console descriptors print at most count bytes, up to a NUL, and add
+// nothing: a C library writing unbuffered sends one character at a time.
 void printText(const u8 *text, u32 count)
 {
     const void *nul = count ? memchr(text, 0, count) : nullptr;
@@ -211,7 +212,6 @@ void printText(const u8 *text, u32 count)
         conPrintf("%.*s", chunk, (const char *)text + done);
         done += (u32)chunk;
     }
-    conPrintf("\n");
 }
 
 void fileioWrite(const RpcCall &c)

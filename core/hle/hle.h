@@ -163,6 +163,7 @@ void hleSetGsCrtPokeIop();
 void hleSyscallDummy();
 void hleSyscallReturn();
 void SetGsCrt();
+void hleExit();
 void ExecPS2();
 void SetVTLBRefillHandler();
 void SetVCommonHandler();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/ee_machine.h"
 #include "core/gs.h"
 #include "core/memory.h"
 #include "core/r5900/cop0.h"
@@ -170,7 +171,7 @@ HleHandler hleSyscallTable[HLE_SYSCALLS] = {
     hleSyscallDummy, // 1
     SetGsCrt, // 2
     hleSyscallDummy, // 3
-    hleSyscallDummy, // 4
+    hleExit, // 4
     hleSyscallDummy, // 5
     hleSyscallDummy, // 6
     ExecPS2, // 7
@@ -372,6 +373,18 @@ void SetGsCrt()
     gsRegWrite64(0x12000030, 8);
     gsRegWrite64(0x12000010, 0x0000000740814504ull);
     hleSetGsCrtPokeIop();
+    ret();
+}
+
+// The program has ended. The usual start-up answers a returning Exit by
+// trying the thread exits and Exit again for ever, so the run stops here:
+// the machine stops at the end of this block and whoever runs it ends the
+// run.
+void hleExit()
+{
+    eeProgramExitStatus = (s32)lo(A0);
+    eeProgramEnded = 1;
+    conPrintf("Exit: the program ended with status %d\n", eeProgramExitStatus);
     ret();
 }
 

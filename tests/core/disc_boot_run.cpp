@@ -1,7 +1,6 @@
 // Run CD end to end: an xorriso image with SYSTEM.CNF and a guest program,
 // the test CDVD plugin serving it, the built-in BIOS and the run control.
-// The EE's endless execute is replaced by one that runs to the program's
-// end and returns.
+// The run is replaced by one that runs to the program's end and returns.
 #include <cstdio>
 
 #include "core/ee_machine.h"
@@ -11,6 +10,7 @@
 #include "frontend/run_control.h"
 #include "support/files.h"
 #include "tests/frontend/plugin_fixture.h"
+#include "tests/frontend/run_stand_in.h"
 
 namespace {
 
@@ -42,8 +42,7 @@ protected:
             this);
         ASSERT_EQ(systemInitialised ? pluginLoadAll() : guiSystemInit(), 0);
         saved = eeCpu;
-        running = *eeCpu;
-        running.execute = runToEnd;
+        running = standInCpu(runToEnd);
         eeCpu = &running;
         guiMainWindow = (GtkWidget *)&window;
         guiMainMenu = (GtkWidget *)&menu;

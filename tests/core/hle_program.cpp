@@ -134,4 +134,17 @@ TEST(HleProgram, RunnerExitStatus)
     EXPECT_EQ(2, runner(dir + "/missing.elf").status);
 }
 
+// main returns 3 through a start-up that calls Exit: the run ends there
+// with one line carrying the status, and none of the calls the start-up
+// makes after a returning Exit.
+TEST(HleProgram, ExitEndsTheRun)
+{
+    RunnerResult r = runner(guestProgram("ee", "hle_exit"));
+    EXPECT_EQ(0, r.status) << r.out;
+    const std::string ending = "the program runs and ends\nExit: the program ended with status 3\n";
+    ASSERT_GE(r.out.size(), ending.size()) << r.out;
+    EXPECT_EQ(ending, r.out.substr(r.out.size() - ending.size())) << r.out;
+    EXPECT_EQ(std::string::npos, r.out.find("dummy call")) << r.out;
+}
+
 } // namespace

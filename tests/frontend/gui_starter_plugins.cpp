@@ -13,46 +13,9 @@
 #include "frontend/languages.h"
 #include "frontend/main_window.h"
 #include "frontend/run_control.h"
-#include "tests/frontend/ui_fixture.h"
-#include "tests/frontend/window_fixture.h"
+#include "tests/frontend/starter_fixture.h"
 
 namespace {
-
-bool haveDisplay()
-{
-    return getenv("DISPLAY") && platformGuiAvailable();
-}
-
-class StarterPlugins : public UiFixture {
-protected:
-    void SetUp() override
-    {
-        if (!haveDisplay())
-            GTEST_SKIP() << "no display";
-        UiFixture::SetUp();
-        config.Cpu = 1;
-        snprintf(config.Bios, sizeof config.Bios, "HLE");
-        snprintf(config.Lang, sizeof config.Lang, "en");
-        strcpy(guiLangList[0], "en");
-        guiLangCount = 1;
-        unsetenv("VORNA_TEST_PAD_KEYS");
-        setPlugins("starter_gs.so", "starter_pad.so", "test_pad_b.so", "test_spu2.so", "test_cdvd.so");
-        ASSERT_EQ(systemInitialised ? pluginLoadAll() : guiSystemInit(), 0);
-        takeLog();
-    }
-
-    void TearDown() override
-    {
-        if (!haveDisplay())
-            return;
-        guiDestroyMainWindow();
-        platformPumpEvents();
-        unsetenv("VORNA_TEST_PAD_KEYS");
-        UiFixture::TearDown();
-    }
-
-
-};
 
 // The GS's view under widget (or in any window when widget is null).
 GtkWidget *findView(GtkWidget *widget)
@@ -92,26 +55,6 @@ GtkWidget *findLogo(GtkWidget *window)
             found = GTK_WIDGET(c->data);
     g_list_free(children);
     return found;
-}
-
-// A key as the X server would deliver it to the window, through GDK's own
-// queue: whoever dispatches GTK's events next hands it to the window.
-void putKey(GtkWidget *window, guint keyval, bool press)
-{
-    GdkDisplay *display = gtk_widget_get_display(window);
-    GdkEvent *event = gdk_event_new(press ? GDK_KEY_PRESS : GDK_KEY_RELEASE);
-    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
-    event->key.send_event = TRUE;
-    event->key.time = GDK_CURRENT_TIME;
-    event->key.keyval = keyval;
-    GdkKeymapKey *keys = nullptr;
-    gint count = 0;
-    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count) && count > 0)
-        event->key.hardware_keycode = (guint16)keys[0].keycode;
-    g_free(keys);
-    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
-    gdk_event_put(event);
-    gdk_event_free(event);
 }
 
 std::vector<std::pair<uint32_t, uint32_t>> drainKeys()

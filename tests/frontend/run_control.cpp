@@ -1,7 +1,7 @@
 // The run control over the real machine, the built-in BIOS and the test
 // plugins: boots of a host ELF and of a disc, the screen hand-over and a
-// failed open. The EE's endless execute is replaced by one that runs the
-// program to its end and returns, so the run can be checked afterwards.
+// failed open. The run's first block is replaced by one that runs the
+// program to its end and leaves the run, so it can be checked afterwards.
 #include <cstdio>
 
 #include "core/ee_machine.h"
@@ -12,6 +12,7 @@
 #include "frontend/run_control.h"
 #include "support/files.h"
 #include "tests/frontend/plugin_fixture.h"
+#include "tests/frontend/run_stand_in.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ u32 guestWord(u32 address)
     return *(u32 *)(eeMemRam + (address & 0x01FFFFFF));
 }
 
-// What the run looked like when execute was reached.
+// What the run looked like when it began.
 struct ExecuteSeen {
     int calls;
     u32 pc;
@@ -42,7 +43,7 @@ struct ExecuteSeen {
 ExecuteSeen seen;
 PluginFixture *current;
 
-void recordingExecute()
+void recordingRun()
 {
     seen.calls++;
     seen.pc = eeRegs.pc;
@@ -74,8 +75,7 @@ protected:
         platformSetConsoleHook(captureConsole, this);
         ASSERT_EQ(systemInitialised ? pluginLoadAll() : guiSystemInit(), 0);
         saved = eeCpu;
-        recording = *eeCpu;
-        recording.execute = recordingExecute;
+        recording = standInCpu(recordingRun);
         eeCpu = &recording;
         guiMainWindow = (GtkWidget *)&window;
         guiMainMenu = (GtkWidget *)&menu;
@@ -143,18 +143,19 @@ TEST_F(RunControl, HostElfBootRunsResetWindowOpenBootExecuteInOrder)
     EXPECT_EQ(seen.pc, 0x00100000u);
 }
 
-void leavingExecute()
+void leavingRun()
 {
     seen.calls++;
     seen.pc = eeRegs.pc;
     eeRegs.pc += 4; // some progress before the user leaves
+    inStandIn = false;
     guiLeaveRun();
     ADD_FAILURE() << "guiLeaveRun returned inside a run";
 }
 
 TEST_F(RunControl, LeavingARunReturnsFromGuiRunAndTheNextRunResumes)
 {
-    recording.execute = leavingExecute;
+    runStandIn = leavingRun;
     needsReset = 0;
     eeRegs.pc = 0x00100000;
     guiRun(1);

@@ -31,4 +31,24 @@ inline int visibleMainWindows()
     return n;
 }
 
+// A key as the X server would deliver it to the window, through GDK's own
+// queue: whoever dispatches GTK's events next hands it to the window.
+inline void putKey(GtkWidget *window, guint keyval, bool press)
+{
+    GdkDisplay *display = gtk_widget_get_display(window);
+    GdkEvent *event = gdk_event_new(press ? GDK_KEY_PRESS : GDK_KEY_RELEASE);
+    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    GdkKeymapKey *keys = nullptr;
+    gint count = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count) && count > 0)
+        event->key.hardware_keycode = (guint16)keys[0].keycode;
+    g_free(keys);
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    gdk_event_put(event);
+    gdk_event_free(event);
+}
+
 #endif

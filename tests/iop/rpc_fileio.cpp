@@ -196,10 +196,10 @@ TEST_F(RpcFileio, ConsoleDescriptorsPrintAtMostCountBytes)
         s32 reply;
         const char *printed;
     } cases[] = {
-        {1, 5, 5, "hello\n"},
-        {2, 11, 11, "hello world\n"},
-        {1, 17, 17, "hello world\n"}, // stops at the NUL
-        {1, 0, 0, "\n"},
+        {1, 5, 5, "hello"}, // nothing added: no newline of its own
+        {2, 11, 11, "hello world"},
+        {1, 17, 17, "hello world"}, // stops at the NUL
+        {1, 0, 0, ""},
         {0, 5, -1, ""},
     };
     for (const Case &c : cases) {

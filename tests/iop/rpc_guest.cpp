@@ -117,12 +117,25 @@ TEST_F(RpcGuest, LogServers)
                         "stub 9 00000000", "stub 17 ffffffff", "done"});
 }
 
-TEST_F(RpcGuest, PrintfReachesTheConsole)
+// What the program wrote, one write per character or many lines in one:
+// the console shows exactly those bytes after the boot lines.
+TEST_F(RpcGuest, ConsoleWritesPrintExactlyTheirText)
 {
-    RunResult r = run("rpc_printf");
-    EXPECT_EQ(0, r.status) << r.out;
-    // Each write to descriptor 1 prints its text and a newline.
-    expectLines(r.out, {"hello from printf: -42 text 0xbeef !", "printf returned 36"});
+    const struct {
+        const char *program;
+        const char *text;
+    } cases[] = {
+        {"rpc_putchar", "one character at a time\nand a second line\n"},
+        {"rpc_printf", "hello from printf: -42 text 0xbeef !\nand a second line\nprintf returned 55\n"},
+    };
+    const std::string booted = "* VORNA *: ExecuteBios Complete\n";
+    for (const auto &c : cases) {
+        RunResult r = run(c.program);
+        EXPECT_EQ(0, r.status) << r.out;
+        size_t at = r.out.find(booted);
+        ASSERT_NE(std::string::npos, at) << r.out;
+        EXPECT_EQ(c.text, r.out.substr(at + booted.size())) << c.program;
+    }
 }
 
 } // namespace

@@ -1,11 +1,12 @@
 // Runs a guest program headlessly: the machine functions the run control
 // calls, with the built-in BIOS and the test plugins, until the program
-// reaches `vorna_end` or the cycle budget is spent.
+// reaches `vorna_end`, ends through the kernel's Exit (whose console line
+// carries the program's status), or the cycle budget is spent.
 //
 //   vorna-run [--cpu interp|rec] [--budget CYCLES] [--args TEXT] [--plugins DIR] program.elf
 //
-// Exit status: 0 end reached, 1 budget spent, 2 loading failed (or the
-// recompiler stopped on an unrecoverable error).
+// Exit status: 0 end reached or program ended, 1 budget spent, 2 loading
+// failed (or the recompiler stopped on an unrecoverable error).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,7 +120,7 @@ int main(int argc, char **argv)
     u32 last = eeRegs.cycle;
     int status = 1;
     while (ran < budget) {
-        if (end && eeRegs.pc == end) {
+        if ((end && eeRegs.pc == end) || eeProgramEnded) {
             status = 0;
             break;
         }

@@ -1,5 +1,6 @@
 /* printf the way a console program's C library does it: format into a
- * buffer, then write it to descriptor 1 through the fileio server. */
+ * buffer, then write it to descriptor 1 through the fileio server, one write
+ * per call, newlines and all. */
 #include <stdarg.h>
 
 #include "rpc_sif.h"
@@ -61,7 +62,7 @@ static int printf(const char *format, ...)
 int main(void)
 {
     rpc_bind(0x80000001);
-    int n = printf("hello from printf: %d %s 0x%x %c", -42, "text", 0xbeef, '!');
-    printf("printf returned %d", n);
+    int n = printf("hello from printf: %d %s 0x%x %c\nand a second line\n", -42, "text", 0xbeef, '!');
+    printf("printf returned %d\n", n);
     return 0;
 }

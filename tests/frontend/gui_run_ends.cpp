@@ -1,0 +1,209 @@
+// How a run ends, in the real main window with the starter plugins: Esc
+// whatever the guest does, a program that ends by itself, a run with
+// nothing to boot and closing the window. Each test sets an alarm, so a
+// run that never gives the window back kills the program instead of
+// hanging the suite.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/ee_machine.h"
+#include "frontend/main_window.h"
+#include "frontend/run_control.h"
+#include "tests/frontend/starter_fixture.h"
+
+namespace {
+
+// Acts on the window from inside a run, once the console shows `ready`:
+// only the run itself can dispatch this timer.
+struct Probe {
+    const std::string *console;
+    std::string ready;
+    bool close; // close the window instead of pressing Esc
+    bool acted;
+};
+
+gboolean actInsideTheRun(gpointer data)
+{
+    Probe *probe = static_cast<Probe *>(data);
+    if (!guiRunning || !guiMainWindow || probe->console->find(probe->ready) == std::string::npos)
+        return G_SOURCE_CONTINUE;
+    probe->acted = true;
+    if (probe->close) {
+        gtk_window_close(GTK_WINDOW(guiMainWindow));
+    } else {
+        putKey(guiMainWindow, PLUGIN_KEY_ESCAPE, true);
+        putKey(guiMainWindow, PLUGIN_KEY_ESCAPE, false);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+class RunEnds : public StarterPlugins {
+protected:
+    void SetUp() override
+    {
+        StarterPlugins::SetUp();
+        if (IsSkipped())
+            return;
+        alarm(120);
+        guiCreateMainWindow(GuiShowNormal);
+        settleWindows();
+    }
+
+    void TearDown() override
+    {
+        alarm(0);
+        StarterPlugins::TearDown();
+    }
+
+    // Runs the menu command until it gives the window back.
+    void command(int id)
+    {
+        ASSERT_NE(guiMainMenu, nullptr);
+        ASSERT_TRUE(platformActivateMenuItem(guiMainMenu, id));
+        platformPumpEvents();
+        settleWindows();
+    }
+
+    // The window is back as the user left it: one main window, its menu
+    // and status bar shown, no run in progress.
+    void expectWindowBack()
+    {
+        EXPECT_EQ(guiRunning, 0);
+        EXPECT_EQ(visibleMainWindows(), 1);
+        ASSERT_NE(guiMainMenu, nullptr);
+        EXPECT_TRUE(gtk_widget_get_visible(guiMainMenu));
+        EXPECT_TRUE(gtk_widget_get_visible(guiStatusBar));
+    }
+
+    // Returns only when the run came back: the close was lost.
+    void closeWhileRunning(const char *program, const char *ready)
+    {
+        chooserAnswer = guestProgram("ee", program);
+        Probe probe = {&console, ready, true, false};
+        g_timeout_add(20, actInsideTheRun, &probe);
+        command(40001);
+        _exit(probe.acted ? 3 : 4);
+    }
+
+    size_t count(const std::string &text) const
+    {
+        size_t n = 0;
+        for (size_t at = console.find(text); at != std::string::npos; at = console.find(text, at + 1))
+            n++;
+        return n;
+    }
+};
+
+// Guests that never end by themselves, and what the console shows once
+// they are at it.
+const struct {
+    const char *program;
+    const char *ready;
+} runaways[] = {
+    {"gui_spin", "spinning with interrupts off\n"},
+    // Past the end of RAM, and booting the empty loader address again.
+    {"gui_slide", "sliding into unmapped memory\nhleBootstrap\n"},
+};
+
+// Esc ends the run whatever the guest is doing, even when it never lets a
+// frame end: the window keeps answering.
+TEST_F(RunEnds, EscReturnsWhateverTheGuestDoes)
+{
+    for (const auto &c : runaways) {
+        SCOPED_TRACE(c.program);
+        console.clear();
+        chooserAnswer = guestProgram("ee", c.program);
+        Probe probe = {&console, c.ready, false, false};
+        guint source = g_timeout_add(20, actInsideTheRun, &probe);
+        command(40001);
+        if (!probe.acted)
+            g_source_remove(source);
+        EXPECT_TRUE(probe.acted);
+        expectWindowBack();
+        std::vector<std::string> log = takeLog();
+        EXPECT_NE(std::find(log.begin(), log.end(), "PAD PADclose"), log.end());
+    }
+}
+
+// A program that ends through the kernel's Exit gives the window back by
+// itself, saying so; Execute then boots it afresh.
+TEST_F(RunEnds, AProgramThatEndsBringsTheWindowBack)
+{
+    chooserAnswer = guestProgram("ee", "hle_exit");
+    command(40001);
+    expectWindowBack();
+    EXPECT_EQ(count("Exit: the program ended with status 3\n"), 1u) << console;
+    EXPECT_EQ(console.find("dummy call"), std::string::npos) << console;
+    EXPECT_EQ(platformStatusText(guiStatusBar), "The program ended with status 3");
+    std::vector<std::string> log = takeLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "GS GSclose"), log.end());
+    EXPECT_EQ(needsReset, 1);
+
+    command(40004);
+    expectWindowBack();
+    EXPECT_EQ(count("the program runs and ends\n"), 2u) << console;
+    EXPECT_EQ(count("Exit: the program ended with status 3\n"), 2u) << console;
+    EXPECT_EQ(count("biosReset OK\n"), 2u) << console;
+}
+
+// With the built-in BIOS and nothing to boot, nothing runs: a message, the
+// window as it was, and the next command boots.
+TEST_F(RunEnds, NothingToBootSaysSoAndTheWindowAnswers)
+{
+    needsReset = 1;
+    bootMode = BootReset;
+    bootFilePath[0] = 0;
+    const std::string damaged = makeTempDir("damaged") + "/damaged.elf";
+    FILE *f = fopen(damaged.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("not a program", f);
+    fclose(f);
+    const struct {
+        const char *what;
+        int first, id; // a command to give first (0: none), then the one that finds nothing
+        std::string chooser;
+    } cases[] = {
+        {"Execute before anything was opened", 0, 40004, ""},
+        {"Execute after Reset", 40005, 40004, ""},
+        {"Run CD without a console disc", 0, 40015, ""},
+        {"Open ELF File of a file that does not load", 0, 40001, damaged},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        console.clear();
+        chooserAnswer = c.chooser;
+        if (c.first)
+            command(c.first);
+        command(c.id);
+        // After the loader's own message, if it had one.
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back(), "There is no program or disc to boot");
+        EXPECT_EQ(messages.size(), c.chooser.empty() ? 1u : 2u);
+        EXPECT_EQ(count("There is no program or disc to boot\n"), 1u) << console;
+        EXPECT_EQ(count("hleBootstrap\n"), 1u) << console;
+        expectWindowBack();
+        EXPECT_EQ(needsReset, 1);
+    }
+    chooserAnswer = guestProgram("ee", "hle_exit");
+    command(40001);
+    EXPECT_NE(console.find("Exit: the program ended with status 3\n"), std::string::npos) << console;
+    expectWindowBack();
+}
+
+// Closing the main window while a program runs ends the program as it does
+// when idle, with exit code 0.
+TEST_F(RunEnds, ClosingTheWindowWhileRunningExitsWithZero)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto &c : runaways) {
+        SCOPED_TRACE(c.program);
+        EXPECT_EXIT(closeWhileRunning(c.program, c.ready), ::testing::ExitedWithCode(0), "");
+    }
+}
+
+} // namespace
