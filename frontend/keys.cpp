@@ -36,13 +36,16 @@ void guiHandleKeyEvent(PluginKeyEvent *event)
         return;
     switch (event->key) {
     case PLUGIN_KEY_ESCAPE:
+        // A run stops at the end of its block and then closes the plugins
+        // and brings the window back, so that nothing is left half done
+        // below it; outside a run (a debugger stepping) that happens here
+        // and the caller's own loop goes on.
+        if (guiRunning) {
+            guiStopRun();
+            break;
+        }
         pluginCloseAll();
         guiCreateMainWindow(GuiShowNormal);
-        // A run unwinds to the loop that started it; outside a run (a
-        // debugger stepping) the caller's own loop goes on, so no loop
-        // is ever nested here.
-        if (guiRunning)
-            guiEnterMessageLoop();
         break;
     case PLUGIN_KEY_F8:
         if (gsPlugin.GSmakeSnapshot)

@@ -127,14 +127,23 @@ static long long hostNanoseconds()
     return now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
-// Runs the machine block by block until the program ends; Esc leaves
-// from inside it (guiLeaveRun).
+static s32 stopRequested;
+
+void guiStopRun()
+{
+    if (guiRunning)
+        stopRequested = 1;
+}
+
+// Runs the machine block by block until the program ends or Esc asks it to
+// stop; a fatal error leaves from inside it (guiLeaveRun).
 static void runMachine()
 {
     u32 checked = eeRegs.cycle;
     u32 polls = guiPadPolls;
     long long polled = hostNanoseconds();
-    while (!eeProgramEnded) {
+    stopRequested = 0;
+    while (!eeProgramEnded && !stopRequested) {
         eeCpu->executeBlock();
         if (eeRegs.cycle - checked < HostCheckCycles)
             continue;
@@ -182,7 +191,12 @@ void guiRun(int execute)
         char status[128];
         snprintf(status, sizeof status, gettext("The program ended with status %d"), eeProgramExitStatus);
         guiSetStatusText(status);
+    } else if (stopRequested) {
+        // Esc: a later Execute resumes where the run stopped.
+        pluginCloseAll();
+        guiCreateMainWindow(GuiShowNormal);
     }
+    stopRequested = 0;
 }
 
 void guiLeaveRun()

@@ -28,8 +28,11 @@ void guiSystemShutdown();
 void guiRun(int execute);
 // 1 while guiRun is running the machine.
 extern s32 guiRunning;
+// Asks the run to stop at the end of the block being run (Esc): then the
+// plugins close, the window comes back and guiRun returns.
+void guiStopRun();
 // Stops the running machine where it is and returns from the guiRun that
-// started it, so that leaving a run (Esc, a fatal error) does not nest a new
+// started it, so that leaving a run (a fatal error) does not nest a new
 // message loop inside the emulation. Returns only when no run is in
 // progress. GUI thread only.
 void guiLeaveRun();
