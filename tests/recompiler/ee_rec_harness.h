@@ -188,7 +188,8 @@ inline MachineState capture()
     return s;
 }
 
-// The first difference, or "" when the two agree. eeRegs.code is left out:
+// The first difference, or "" when the two agree (memory: the data windows
+// captured, if any). eeRegs.code is left out:
 // translated code stores the word only for fall-backs.
 inline std::string difference(const MachineState &a, const MachineState &b)
 {
@@ -216,7 +217,8 @@ inline std::string difference(const MachineState &a, const MachineState &b)
     for (int r = 0; r < 32; r++)
         if (w("fpr", r, a.fpu.fpr[r].ul, b.fpu.fpr[r].ul) || w("fcr", r, a.fpu.fcr[r], b.fpu.fcr[r])) return text;
     if (w("acc", 0, a.fpu.acc.ul, b.fpu.acc.ul)) return text;
-    for (u32 i = 0; i < DATA_SIZE; i += 4) {
+    if (a.data.size() != b.data.size()) return "memory windows of different sizes";
+    for (u32 i = 0; i + 4 <= a.data.size(); i += 4) {
         u32 x, y;
         std::memcpy(&x, &a.data[i], 4);
         std::memcpy(&y, &b.data[i], 4);
