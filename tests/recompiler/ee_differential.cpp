@@ -131,7 +131,7 @@ TEST_F(EeDifferential, EveryIntegerInstructionAloneInABlock)
     };
     u32 state = 0x2468ACE1;
     for (const Form &form : forms) {
-        for (int n = 0; n < 48; n++) {
+        for (int n = 0; n < 160; n++) {
             u32 f = xorshift(state);
             u32 rs = f & 31, rt = (f >> 5) & 31, rd = (f >> 10) & 31, sa = (f >> 15) & 31;
             // Small shift amounts and immediates of 0 come up often.
@@ -144,8 +144,8 @@ TEST_F(EeDifferential, EveryIntegerInstructionAloneInABlock)
             switch (form.shape) {
             case Form::R: word = rType(rs, rt, destination(rd), sa, form.funct); break;
             case Form::I: word = iType(form.op, rs, destination(rt), imm); break;
-            case Form::Load: word = iType(form.op, base, destination(rt), imm); break;
-            case Form::Store: word = iType(form.op, base, rt, imm); break;
+            case Form::Load: word = iType(form.op, base, destination(rt), memOffset(imm)); break;
+            case Form::Store: word = iType(form.op, base, rt, memOffset(imm)); break;
             case Form::Branch: word = iType(form.op, rs, rt, offset); break;
             case Form::Regimm: word = iType(1, rs, form.funct, offset); break;
             case Form::Jump:
@@ -166,7 +166,7 @@ TEST_F(EeDifferential, EveryIntegerInstructionAloneInABlock)
 // (fall-backs included), run over many blocks.
 TEST_F(EeDifferential, RandomInstructionStreams)
 {
-    for (u32 seed = 1; seed <= 400; seed++) {
+    for (u32 seed = 1; seed <= 1500; seed++) {
         u32 state = seed * 0x9E3779B9u;
         std::vector<u32> code = generateRegion(state, 24 + seed % 200);
         std::string diff = run(code, state, 200);

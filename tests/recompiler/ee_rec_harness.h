@@ -15,12 +15,13 @@
 namespace eerec {
 
 // Generated code runs from CODE_BASE; loads and stores reach only the data
-// window through the two base registers, which nothing generated writes;
-// r31 always holds an address inside the code (only links write it).
+// window through the two base registers, which nothing generated writes,
+// with offsets of +-2 KiB (memOffset); r31 always holds an address inside
+// the code (only links write it).
 enum : u32 {
     CODE_BASE = 0x00100000,
-    DATA_BASE = 0x00178000, // the bases point 32 KiB in, offsets reach +-32 KiB
-    DATA_SIZE = 0x00020000,
+    DATA_BASE = 0x00178000,
+    DATA_SIZE = 0x00002000,
     BASE_A = 29,
     BASE_B = 30,
     LINK = 31,
@@ -48,6 +49,9 @@ inline u64 operandValue(u32 &state)
     if (pick & 4) v = (u64)(s64)(s32)(u32)v;
     return v;
 }
+
+// A load or store offset from 16 random bits: -2048 to 2047, any alignment.
+inline u32 memOffset(u32 bits) { return (u32)((s32)(s16)bits >> 4) & 0xFFFF; }
 
 inline u32 destination(u32 r)
 {
@@ -89,9 +93,9 @@ inline u32 generate(u32 &state, u32 at, u32 words, bool branchAllowed)
     if (kind < 45) return iType(pickOf(immAlu, r >> 8), rs, destination(rt), imm);
     if (kind < 55) {
         u32 op = pickOf(loads, r >> 8);
-        return iType(op, base, op == 49 ? rt : destination(rt), imm);
+        return iType(op, base, op == 49 ? rt : destination(rt), memOffset(imm));
     }
-    if (kind < 63) return iType(pickOf(stores, r >> 8), base, rt, imm);
+    if (kind < 63) return iType(pickOf(stores, r >> 8), base, rt, memOffset(imm));
     if (kind < 68) {
         // MMI: the destination is rd; the sub-tables come with their fields.
         return 28u << 26 | rType(rs, rt, destination(rd), sa, (r >> 8) & 63);
@@ -152,8 +156,8 @@ inline void seedMachine(u32 &state, const std::vector<u32> &code)
 {
     for (int r = 1; r < 32; r++)
         for (int half = 0; half < 2; half++) eeRegs.gpr[r].UD[half] = operandValue(state);
-    eeRegs.gpr[BASE_A].UD[0] = DATA_BASE + 0x8000;
-    eeRegs.gpr[BASE_B].UD[0] = DATA_BASE + 0x18000;
+    eeRegs.gpr[BASE_A].UD[0] = DATA_BASE + 0x800;
+    eeRegs.gpr[BASE_B].UD[0] = DATA_BASE + 0x1800;
     eeRegs.gpr[LINK].UD[0] = CODE_BASE;
     for (int half = 0; half < 2; half++) {
         eeRegs.hi.UD[half] = operandValue(state);
@@ -179,12 +183,17 @@ struct MachineState {
     std::vector<u8> data;
 };
 
-inline MachineState capture()
+inline void captureInto(MachineState &s)
 {
-    MachineState s;
     s.regs = eeRegs;
     s.fpu = eeFpuRegs;
     s.data.assign(eeMemRam + DATA_BASE, eeMemRam + DATA_BASE + DATA_SIZE);
+}
+
+inline MachineState capture()
+{
+    MachineState s;
+    captureInto(s);
     return s;
 }
 

@@ -1,0 +1,96 @@
+// The recompiler against the interpreter on code made from arbitrary bytes:
+// each input word picks one instruction that stays inside the code region
+// and the data window; both back ends run it from the same state and must
+// end in the same state. The first difference aborts with what differed.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/ee_machine.h"
+#include "core/memory.h"
+#include "core/r5900/r5900.h"
+#include "frontend/config.h"
+#include "frontend/plugins.h"
+#include "platform/output.h"
+#include "tests/recompiler/ee_rec_harness.h"
+
+namespace {
+
+void dropText(const char *, size_t, void *) {}
+
+void useCpu(int cpu)
+{
+    config.Cpu = cpu;
+    eeCpu = cpu ? &eeCpuInterpreter : &eeCpuRecompiler;
+}
+
+void seedRun(int cpu, u32 seed, const std::vector<u32> &code)
+{
+    useCpu(cpu);
+    std::memset(&eeRegs, 0, sizeof eeRegs);
+    eeRegs.cp0[EE_CP0_STATUS] = 0x10900000;
+    eeRegs.cp0[EE_CP0_PRID] = 0x00002E20;
+    eeRegs.cycle = 1000;
+    u32 state = seed;
+    eerec::seedMachine(state, code);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    platformSetMessageBoxHook(dropText, nullptr);
+    platformSetConsoleHook(dropText, nullptr);
+    config.Cpu = 1;
+    std::strcpy(config.Bios, "HLE");
+    if (eeMachineInit() != 0 || eeCpuRecompiler.init() != 0) return 1;
+    GsPluginEntryPoints &gs = gsPlugin;
+    gs.GSgifTransfer1 = [](u32 *) {};
+    gs.GSgifTransfer2 = [](u32 *, u32) {};
+    gs.GSgifTransfer3 = [](u32 *, u32) {};
+    gs.GSwrite32 = [](u32, u32) {};
+    gs.GSwrite64 = [](u32, u64) {};
+    gs.GSread32 = [](u32) -> u32 { return 0; };
+    gs.GSread64 = [](u32) -> u64 { return 0; };
+    gs.GSvsync = [] {};
+    useCpu(0);
+    eeMachineReset();
+    std::memset(eeMemRam, 0, EE_RAM_SIZE);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    u32 words = (u32)(size / 4);
+    if (words == 0) return 0;
+    if (words > 128) words = 128;
+    std::vector<u32> code;
+    u32 seed = 0x9E3779B9u;
+    for (u32 i = 0; i < words; i++) {
+        u32 w;
+        std::memcpy(&w, data + 4 * i, 4);
+        seed = seed * 31 + w;
+        u32 state = w | 1;
+        code.push_back(eerec::generate(state, i, words, i + 1 < words));
+    }
+    code.push_back(2u << 26 | (eerec::CODE_BASE >> 2));
+    code.push_back(0);
+    seed |= 1;
+
+    seedRun(0, seed, code);
+    for (int i = 0; i < 40; i++) eeCpu->executeBlock();
+    static eerec::MachineState rec, interp;
+    eerec::captureInto(rec);
+    u32 ran = eeRegs.cycle - 1000;
+    seedRun(1, seed, code);
+    while (eeRegs.cycle - 1000 < ran) eeCpu->step();
+    eerec::captureInto(interp);
+    std::string diff = eerec::difference(interp, rec);
+    if (!diff.empty()) {
+        std::fprintf(stderr, "interpreter vs recompiler: %s\n", diff.c_str());
+        std::abort();
+    }
+    return 0;
+}
