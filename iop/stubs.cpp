@@ -52,10 +52,6 @@ void gteSWC2() {}
 VORNA_GTE_COMMANDS(VORNA_GTE_STUB)
 #undef VORNA_GTE_STUB
 
-// HLE pad server: nothing to update yet.
-#include "iop/iop_rpc_pad.h"
-void rpcPadUpdate(u32) {} // stand-in
-
 // Data archive: not built yet, so it holds no entries.
 #include "iop/archive.h"
 int arcOpen(const char *, int) { return -1; }                 // stand-in
@@ -63,18 +59,3 @@ int arcSeek(int, s32, int) { return -1; }                     // stand-in
 int arcRead(int, void *, s32) { return -1; }                  // stand-in
 int arcWrite(int, const void *, s32 count) { return count ? -1 : 0; } // stand-in
 int arcClose(int) { return 0; }                               // stand-in
-
-// The servers of pads, memory cards and CDVD: not built yet.
-#include "iop/rpc_cdvd.h"
-#include "iop/rpc_fixed.h"
-void rpcPadServer(const RpcCall &) {}        // stand-in
-void rpcPadCommandServer(const RpcCall &) {} // stand-in
-void rpcMcdServer(const RpcCall &) {}        // stand-in
-void rpcCdvdInitServer(const RpcCall &) {}   // stand-in
-void rpcCdvdSCmdServer(const RpcCall &) {}   // stand-in
-void rpcCdvdNCmdServer(const RpcCall &) {}   // stand-in
-void rpcCdvdStubServer(const RpcCall &) {}   // stand-in
-void rpcCdvdSearchServer(const RpcCall &) {} // stand-in
-void rpcCdvdReadyServer(const RpcCall &) {}  // stand-in
-void rpcServer601(const RpcCall &) {}        // stand-in
-void rpcServer901(const RpcCall &) {}        // stand-in
