@@ -2,6 +2,8 @@
 // rewritten into the coefficient storage order the transform reads.
 #include "core/ipu_mpeg.h"
 
+#include <cstring>
+
 u8 mpegZigzagScan[64];
 u8 mpegAlternateScan[64];
 
@@ -99,9 +101,35 @@ static void idctRow(s16 *x)
     idctLine<1, false>(x);
 }
 
+static inline bool rowIsZero(const s16 *row)
+{
+    u64 a, b;
+    memcpy(&a, row, 8);
+    memcpy(&b, row + 4, 8);
+    return (a | b) == 0;
+}
+
 void mpegIdctStore(s16 *block, u8 *dest, int stride)
 {
-    for (int r = 0; r < 8; r++) idctRow(block + r * 8);
+    // Rows without coefficients stay zero through the row pass; when only
+    // the first row has any, every column holds just its top value and
+    // the column pass gives that value's flat column.
+    bool onlyFirstRow = true;
+    idctRow(block);
+    for (int r = 1; r < 8; r++) {
+        if (rowIsZero(block + r * 8)) continue;
+        onlyFirstRow = false;
+        idctRow(block + r * 8);
+    }
+    if (onlyFirstRow) {
+        u8 top[8];
+        for (int c = 0; c < 8; c++) {
+            top[c] = clampByte((s16)((block[c] * 2048 + 65536) >> 17));
+            block[c] = 0;
+        }
+        for (int r = 0; r < 8; r++, dest += stride) memcpy(dest, top, 8);
+        return;
+    }
     for (int c = 0; c < 8; c++) idctLine<8, true>(block + c);
     for (int r = 0; r < 8; r++, dest += stride) {
         s16 *row = block + r * 8;

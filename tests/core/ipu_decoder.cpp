@@ -4,6 +4,7 @@
 // when decoding stops.
 #include "tests/core/ipu_fixture.h"
 
+#include <cmath>
 #include <map>
 
 namespace {
@@ -35,8 +36,48 @@ TEST_F(IpuTest, DcOnlyBlocksGiveFlatClampedPixels)
     struct Case {
         int dc;
         u8 pixel;
-    } cases[] = {{1024, 128}, {1016, 127}, {0, 0}, {-2000, 0}, {4000, 255}, {2047, 255}};
+    } cases[] = {{1024, 128}, {1016, 127}, {1020, 128}, {1012, 127}, {0, 0}, {-2000, 0}, {4000, 255}, {2047, 255}};
     for (const Case &c : cases) EXPECT_EQ(transformed({{0, c.dc}}), std::vector<u8>(64, c.pixel)) << c.dc;
+}
+
+TEST_F(IpuTest, TransformStaysWithinOneOfTheExactInverseDct)
+{
+    // Blocks of a few shapes (only horizontal frequencies, only vertical,
+    // sparse, dense) with random values, against the inverse DCT in double
+    // precision, rounded and clamped.
+    ipuInit();
+    u32 seed = 12345;
+    auto next = [&seed]() { return seed = seed * 1103515245u + 12345u; };
+    const double pi = 3.14159265358979323846;
+    int worst = 0;
+    for (int n = 0; n < 2000; n++) {
+        std::map<int, int> coeffs;
+        const int shape = n % 4;
+        const int count = shape == 3 ? 64 : 1 + (int)(next() >> 16) % 8;
+        const int range = shape == 3 ? 64 : 600;
+        for (int k = 0; k < count; k++) {
+            int j = (int)(next() >> 16) % 64;
+            if (shape == 0) j &= 7;
+            if (shape == 1) j &= 0x38;
+            coeffs[j] = (int)((next() >> 16) % (2 * range + 1)) - range;
+        }
+        coeffs[0] = 512 + (int)((next() >> 16) % 1024);
+        std::vector<u8> got = transformed(coeffs);
+        for (int y = 0; y < 8; y++) {
+            for (int x = 0; x < 8; x++) {
+                double sum = 0;
+                for (auto [j, v] : coeffs) {
+                    int u = j & 7, w = j >> 3;
+                    double cu = u ? 1 : std::sqrt(0.5), cw = w ? 1 : std::sqrt(0.5);
+                    sum += cu * cw * v * std::cos((2 * x + 1) * u * pi / 16) * std::cos((2 * y + 1) * w * pi / 16);
+                }
+                double exact = std::floor(sum / 4 + 0.5);
+                int want = exact < 0 ? 0 : exact > 255 ? 255 : (int)exact;
+                worst = std::max(worst, std::abs(got[y * 8 + x] - want));
+            }
+        }
+    }
+    EXPECT_LE(worst, 1);
 }
 
 TEST_F(IpuTest, DcPrecisionScalesThePredictorAndItsStart)
