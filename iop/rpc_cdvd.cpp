@@ -24,11 +24,15 @@ enum : u32 {
     FIXUP_SIZE = 48,
 };
 
-void setSendWord(const RpcCall &c, u32 k, u32 value)
+// The send data is the caller's memory: results written back into it go
+// there through its EE address.
+void setSendBytes(const RpcCall &c, u32 offset, const void *bytes, u32 n)
 {
-    if (c.send && (u64)k * 4 + 4 <= c.sendSize)
-        memcpy(c.send + 4 * k, &value, 4);
+    if (c.send && (u64)offset + n <= c.sendSize)
+        eeMemCopyTo(c.sendAddress + offset, bytes, n);
 }
+
+void setSendWord(const RpcCall &c, u32 k, u32 value) { setSendBytes(c, 4 * k, &value, 4); }
 
 // The fix-up record of a read of total bytes at buffer: the bytes before
 // its first 16-byte boundary and after its last one, taken from view (the
@@ -102,10 +106,9 @@ void search(const RpcCall &c)
     CdFsTocEntry entry = {};
     int r = cdFsFindFile(name, &entry);
     rpcReply(c, 0, (u32)r);
-    u8 *out = c.send;
-    setSendWord(c, 0, entry.fileLba);
-    setSendWord(c, 1, entry.fileSize);
-    memset(out + 8, 0, 24);
+    u8 out[32] = {};
+    memcpy(out, &entry.fileLba, 4);
+    memcpy(out + 4, &entry.fileSize, 4);
     memcpy(out + 8, entry.filename, strnlen(entry.filename, 15));
     u32 year = 1900 + entry.date[0];
     out[24] = entry.date[5];
@@ -115,6 +118,7 @@ void search(const RpcCall &c)
     out[28] = entry.date[1];
     out[29] = (u8)((year / 100) % 10 + (year / 1000) * 16);
     out[30] = bcd(year % 100);
+    setSendBytes(c, 0, out, sizeof out);
 }
 
 } // namespace
