@@ -44,14 +44,14 @@ const CfgValue cfgValues[] = {
 const size_t fieldSize = sizeof config.Bios;
 
 // A stored string fills at most 255 bytes of its field, so the terminator
-// always fits; a longer one counts as unreadable.
-bool readText(RegKey *key, const CfgValue &v)
+// always fits; a longer one counts as unreadable (RegMoreData).
+int readText(RegKey *key, const CfgValue &v)
 {
     u32 size = fieldSize - 1;
-    if (regQueryValue(key, v.name, v.text, &size, nullptr) != RegOk)
-        return false;
-    v.text[size] = '\0';
-    return true;
+    int result = regQueryValue(key, v.name, v.text, &size, nullptr);
+    if (result == RegOk)
+        v.text[size] = '\0';
+    return result;
 }
 
 // The stored type does not matter, but anything other than 4 bytes is not
@@ -74,7 +74,11 @@ int cfgLoad()
     for (const CfgValue &v : cfgValues) {
         if (v.number) {
             readNumber(key, v);
-        } else if (!readText(key, v) && v.required) {
+        } else if (int result = readText(key, v); result != RegOk && v.required) {
+            // A required value too long for its field makes the whole file
+            // unreadable: the first-run save that follows must keep it aside.
+            if (result == RegMoreData)
+                regReportUnreadable(key);
             regCloseKey(key);
             return -1;
         }

@@ -225,6 +225,10 @@ ReadResult readKeyFile(const std::string &path, const char *keyName, std::vector
     return header ? ReadOk : ReadBad;
 }
 
+// Files whose reader found a value it cannot take: unreadable like files
+// that cannot be parsed, until they are opened again or replaced.
+std::set<std::string> unreadableFiles;
+
 void reportUnreadable(const std::string &path)
 {
     static std::set<std::string> reported;
@@ -312,6 +316,8 @@ RegKey *regOpenKey(const char *keyName)
 {
     ReadResult r;
     RegKey *key = readKey(keyName, &r);
+    if (key)
+        unreadableFiles.erase(key->path); // its reader decides again
     if (!key || r == ReadOk)
         return key;
     if (r == ReadBad)
@@ -326,7 +332,7 @@ RegKey *regCreateKey(const char *keyName)
     RegKey *key = readKey(keyName, &r);
     if (!key)
         return nullptr;
-    if (r == ReadBad) {
+    if (r == ReadBad || (r == ReadOk && unreadableFiles.count(key->path))) {
         reportUnreadable(key->path);
         key->values.clear();
         key->replacesUnreadable = true;
@@ -411,6 +417,7 @@ static int writeKey(const RegKey *key)
         unlink(tmpName.data());
         return -1;
     }
+    unreadableFiles.erase(key->path);
     return 0;
 }
 
@@ -421,6 +428,14 @@ int regCloseKey(RegKey *key)
     int result = key->dirty ? writeKey(key) : 0;
     delete key;
     return result;
+}
+
+void regReportUnreadable(RegKey *key)
+{
+    if (!key)
+        return;
+    reportUnreadable(key->path);
+    unreadableFiles.insert(key->path);
 }
 
 void regSetWriteFunction(RegWriteFunction fn)

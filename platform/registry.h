@@ -41,6 +41,12 @@ int regQueryValue(RegKey *key, const char *name, void *data, u32 *size, u32 *typ
 void regSetString(RegKey *key, const char *name, const char *text, size_t len);
 void regSetDword(RegKey *key, const char *name, u32 value);
 
+// For a reader that finds a value it cannot take (one too long for its
+// field): the key's file is reported as one that cannot be parsed, and a
+// regCreateKey of it before it is opened again starts empty and sets the
+// file aside as <file>.bad when written, so the user's values are not lost.
+void regReportUnreadable(RegKey *key);
+
 // Writes the key when it was changed, then frees it: 0, or -1 when the
 // write failed (the file on disk is then unchanged).
 int regCloseKey(RegKey *key);

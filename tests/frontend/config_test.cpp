@@ -154,15 +154,21 @@ TEST_F(ConfigStore, AKeyMissingARequiredStringIsAMissingKey)
         EXPECT_EQ(-1, cfgLoad()) << "without " << name;
         EXPECT_EQ(0, config.Cpu) << "numbers are read after the strings";
     }
-    // A string too long for its field cannot be read either.
+    EXPECT_TRUE(boxes.empty()) << "a missing value is not damage";
+    // A string too long for its field cannot be read either, and is
+    // reported as damage.
     std::string lines = allRequired;
     lines.replace(lines.find("\"gs.so\""), 7, "\"" + std::string(256, 'g') + "\"");
     writeKey(lines);
     EXPECT_EQ(-1, cfgLoad());
+    EXPECT_EQ(1u, boxes.size());
 
     writeKey(allRequired);
     EXPECT_EQ(0, cfgLoad());
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(1u, boxes.size());
+    // Mended by hand, the file is read and written as any other.
+    cfgSave();
+    EXPECT_EQ("<missing>", readFile(keyPath() + ".bad"));
 }
 
 TEST_F(ConfigStore, OptionalValuesKeepTheirFieldsWhenAbsent)
@@ -224,6 +230,48 @@ TEST_F(ConfigStore, DamagedFilesNeverCrashAndAreReportedOnce)
     // Cut short at a line end: it parses, but the missing values make it a missing key.
     writeFile(keyPath(), good.substr(0, good.find("\"CDVD\"")));
     EXPECT_EQ(-1, cfgLoad());
+}
+
+// A well-formed file with a required value too long for its field cannot
+// be read: it is reported once, and the first-run save that follows keeps
+// it aside as Vorna.key.bad rather than lose the user's values.
+TEST_F(ConfigStore, AValueTooLongForItsFieldKeepsTheFileAside)
+{
+    struct Case {
+        const char *line; // the value's line in a saved file
+        size_t length;
+    } cases[] = {
+        {"\"Bios\"=\"scph10000.bin\"", 300},
+        {"\"Bios\"=\"scph10000.bin\"", 1000000},
+        {"\"GS\"=\"libGSnull.so\"", 256},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " " + std::to_string(c.length));
+        root = makeTempDir("config"); // the report comes once per file and process
+        setenv("VORNA_REGISTRY_DIR", root.c_str(), 1);
+        fillConfig();
+        cfgSave();
+        std::string file = readFile(keyPath());
+        size_t at = file.find(c.line);
+        ASSERT_NE(std::string::npos, at);
+        std::string name = std::string(c.line).substr(0, std::string(c.line).find('=') + 1);
+        file.replace(at, strlen(c.line), name + "\"" + std::string(c.length, 'x') + "\"");
+        writeFile(keyPath(), file);
+
+        boxes.clear();
+        EXPECT_EQ(-1, cfgLoad());
+        EXPECT_EQ(-1, cfgLoad());
+        cfgFirstRun();
+        cfgSave(); // the configuration dialog's OK
+        size_t reports = 0;
+        for (const Box &b : boxes)
+            reports += b.text.find("cannot be read") != std::string::npos;
+        EXPECT_EQ(1u, reports);
+        EXPECT_EQ(file, readFile(keyPath() + ".bad"));
+        memset(&config, 0, sizeof config);
+        ASSERT_EQ(0, cfgLoad());
+        EXPECT_STREQ("HLE", config.Bios);
+    }
 }
 
 // Writes a little, then fails as a full disk does.
