@@ -10,7 +10,7 @@
 
 struct RpcCall {
     u32 function;   // packet +32
-    const u8 *send; // null when the send data is not mapped
+    u8 *send;       // null when the send data is not mapped
     u32 sendSize;   // packet +36, as far as the view reaches
     u8 *receive;
     u32 receiveSize;

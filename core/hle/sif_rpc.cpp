@@ -88,24 +88,20 @@ enum : u32 {
     ResetTextMax = 256,
 };
 
-// Host view of a guest span named by a packet; null (size 0) when empty,
-// and null with a console line when any of it is not mapped (or, for a
-// view to write, is ROM).
-u8 *guestView(const char *what, u32 address, u32 *size, bool write)
+// Host view of a guest span named by a packet, which the server may write
+// (some write their results into the send data); null (size 0) when empty,
+// and null with a console line when any of it is not mapped or is ROM.
+u8 *guestView(const char *what, u32 address, u32 *size)
 {
     if (*size == 0)
         return nullptr;
-    const u8 *p = eeMemHostReadSpan(address, *size);
-    const char *why = "not mapped";
-    if (p && write && !eeMemHostSpan(address, *size)) {
-        p = nullptr;
-        why = "read-only";
-    }
+    u8 *p = eeMemHostSpan(address, *size);
     if (!p) {
-        conPrintf("sceSifSetDma: %s at 0x%08X (%u bytes) is %s, left out\n", what, address, *size, why);
+        conPrintf("sceSifSetDma: %s at 0x%08X (%u bytes) is %s, left out\n", what, address, *size,
+                  eeMemHostReadSpan(address, *size) ? "read-only" : "not mapped");
         *size = 0;
     }
-    return const_cast<u8 *>(p);
+    return p;
 }
 
 bool readClient(u32 address, SifRpcClient *c)
@@ -157,10 +153,10 @@ void rpcCall(const SifRpcPacket &p, const u8 *packet, const SifDmaDescriptor *se
     if (sendDescriptor) {
         call.sendSize = p.sendSize;
         call.sendAddress = sendDescriptor->source;
-        call.send = guestView("send data", sendDescriptor->source, &call.sendSize, false);
+        call.send = guestView("send data", sendDescriptor->source, &call.sendSize);
     }
     call.receiveSize = p.receiveSize;
-    call.receive = guestView("receive buffer", p.receive, &call.receiveSize, true);
+    call.receive = guestView("receive buffer", p.receive, &call.receiveSize);
 
     if (SifRpcServerFn server = sifRpcFindServer(p.serverId)) {
         server(call);
