@@ -18,15 +18,7 @@ static void count_up(int how, s32 sema)
     switch (how) {
     case SIGNAL: rpc_syscall(66, (u32)sema, 0); break;
     case ISIGNAL: rpc_syscall(67, (u32)sema, 0); break;
-    case BIND: /* a client that names the semaphore */
-        rpc_client.sema = sema;
-        rpc_clear_packet(0x80000009);
-        rpc_packet[8] = FILEIO;
-        rpc_desc[0].src = (u32)rpc_packet;
-        rpc_desc[0].dst = 0x00020000;
-        rpc_desc[0].size = sizeof rpc_packet;
-        rpc_syscall(119, (u32)rpc_desc, 1);
-        break;
+    case BIND: rpc_bind_sema(FILEIO, sema); break; /* a client that names the semaphore */
     case CALL: /* the version call, from that client */
         rpc_client.sema = sema;
         request[0] = (u32)area;

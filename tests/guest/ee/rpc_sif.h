@@ -48,10 +48,11 @@ static inline void rpc_clear_packet(u32 command)
     rpc_packet[7] = (u32)&rpc_client;
 }
 
-static inline void rpc_bind(u32 server)
+/* Binds the client; sema is the client's semaphore (-1 for none). */
+static inline void rpc_bind_sema(u32 server, s32 sema)
 {
     rpc_client.record = (u32)rpc_record;
-    rpc_client.sema = -1;
+    rpc_client.sema = sema;
     rpc_clear_packet(0x80000009);
     rpc_packet[8] = server;
     rpc_desc[0].src = (u32)rpc_packet;
@@ -59,6 +60,8 @@ static inline void rpc_bind(u32 server)
     rpc_desc[0].size = sizeof rpc_packet;
     rpc_syscall(119, (u32)rpc_desc, 1);
 }
+
+static inline void rpc_bind(u32 server) { rpc_bind_sema(server, -1); }
 
 /* One call: the send data travels in the descriptor before the packet. */
 static inline void rpc_call(u32 server, u32 function, const void *send, u32 send_size, void *receive, u32 receive_size)
