@@ -189,7 +189,7 @@ void sifAddServer(u32 id, u32 entry)
     conPrintf("sifAddServer reached max!!!\n");
 }
 
-void sifServerCall(u32 id, u32 function, const u8 *send, u32 sendSize, u8 *receive, u32 receiveSize)
+bool sifServerCall(u32 id, u32 function, const u8 *send, u32 sendSize, u8 *receive, u32 receiveSize)
 {
     const SifServerEntry *server = nullptr;
     for (const SifServerEntry &e : sifServerTable)
@@ -199,7 +199,7 @@ void sifServerCall(u32 id, u32 function, const u8 *send, u32 sendSize, u8 *recei
         }
     if (!server) {
         conPrintf("UNHANDLED SERVER %x call %x\n", id, function);
-        return;
+        return false;
     }
     // Code that is on its way to its RPC loop gets there first; an idle IOP
     // has nothing to finish.
@@ -222,4 +222,5 @@ void sifServerCall(u32 id, u32 function, const u8 *send, u32 sendSize, u8 *recei
         iopRegs.pc = IOP_HLE_RETURN_ROM;
     if (receive && receiveSize)
         memcpy(receive, area, receiveSize < room ? receiveSize : room);
+    return true;
 }

@@ -27,8 +27,8 @@ void sifAddServer(u32 id, u32 entry);
 
 // Runs the IOP server that IOP code registered for this id, with host views
 // of the send data and the receive buffer; an unknown id is logged and the
-// receive buffer left alone.
-void sifServerCall(u32 id, u32 function, const u8 *send, u32 sendSize, u8 *receive, u32 receiveSize);
+// receive buffer left alone (false).
+bool sifServerCall(u32 id, u32 function, const u8 *send, u32 sendSize, u8 *receive, u32 receiveSize);
 
 // ioman: devices that IOP code adds and files over "host/" or a device.
 enum { IOMAN_DEVICES = 32, IOMAN_FILES = 32 };

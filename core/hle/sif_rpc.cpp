@@ -161,10 +161,12 @@ void rpcCall(const SifRpcPacket &p, const u8 *packet, const SifDmaDescriptor *se
     if (SifRpcServerFn server = sifRpcFindServer(p.serverId)) {
         server(call);
     } else {
-        sifServerCall(p.serverId, p.function, call.send, call.sendSize, call.receive, call.receiveSize);
-        // Reply words go only where the receive buffer reaches.
-        rpcReply(call, 0, p.serverId == ServerAnswering768 ? 768 : 1);
-        rpcReply(call, 1, 1);
+        // An IOP server's own reply stands; an unknown id gets the default
+        // words, only where the receive buffer reaches.
+        if (!sifServerCall(p.serverId, p.function, call.send, call.sendSize, call.receive, call.receiveSize)) {
+            rpcReply(call, 0, p.serverId == ServerAnswering768 ? 768 : 1);
+            rpcReply(call, 1, 1);
+        }
     }
 
     if (haveClient && p.endFlag && c.endFunction) {

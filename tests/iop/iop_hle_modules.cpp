@@ -96,7 +96,7 @@ TEST_F(IopHleModules, TheThirtyThirdServerIsRefused)
     for (const SifServerEntry &e : sifServerTable)
         EXPECT_NE(0x2000u, e.id);
     u32 reply = 0xCCCCCCCC;
-    sifServerCall(0x2000, 7, nullptr, 0, (u8 *)&reply, 4);
+    EXPECT_FALSE(sifServerCall(0x2000, 7, nullptr, 0, (u8 *)&reply, 4));
     EXPECT_NE(std::string::npos, console.find("UNHANDLED SERVER 2000 call 7\n"));
     EXPECT_EQ(0xCCCCCCCCu, reply);
 }
@@ -114,7 +114,7 @@ TEST_F(IopHleModules, AServerRegisteredByIopCodeAnswersCalls)
     EXPECT_NE(std::string::npos, console.find("sifcmd: sceSifRegisterRpc\nsifcmd: sceSifRpcLoop\n")) << console;
 
     u32 send[3] = {21, 0, 0}, reply[2] = {};
-    sifServerCall(0x0C0FFEE0, 5, (const u8 *)send, sizeof send, (u8 *)reply, sizeof reply);
+    EXPECT_TRUE(sifServerCall(0x0C0FFEE0, 5, (const u8 *)send, sizeof send, (u8 *)reply, sizeof reply));
     EXPECT_EQ(47u, reply[0]);
     EXPECT_EQ(12u, reply[1]);
     EXPECT_NE(std::string::npos, console.find("sifServerCall found c0ffee0 call 5\n"));

@@ -25,11 +25,13 @@ protected:
         iso = testdisc::buildImageFile({{"SYSTEM.CNF", "BOOT2 = cdrom0:\\MAIN.ELF;1\n"}}, false);
     }
 
-    RunResult run(const char *program)
+    // env: more variables for the runner; args: more of its options.
+    RunResult run(const char *program, const std::string &env = "", const std::string &args = "")
     {
         RunResult r;
-        std::string command = "cd '" + work + "' && VORNA_TEST_CDVD_ISO='" + iso + "' " + VORNA_BUILD_DIR +
-                              "/tests/runner/vorna-run " + guestProgram("ee", program) + " 2>&1";
+        std::string command = "cd '" + work + "' && VORNA_TEST_CDVD_ISO='" + iso + "' " + env + " " +
+                              VORNA_BUILD_DIR + "/tests/runner/vorna-run " + args + " " + guestProgram("ee", program) +
+                              " 2>&1";
         FILE *p = popen(command.c_str(), "r");
         if (!p)
             return r;
@@ -136,6 +138,22 @@ TEST_F(RpcGuest, ConsoleWritesPrintExactlyTheirText)
         ASSERT_NE(std::string::npos, at) << r.out;
         EXPECT_EQ(c.text, r.out.substr(at + booted.size())) << c.program;
     }
+}
+
+TEST_F(RpcGuest, PadStateThroughThePadServer)
+{
+    // The scripted pad: id 0x41, a dropped byte, then 0xBF 0xFF held.
+    RunResult r = run("rpc_pad", "VORNA_TEST_PAD1_BYTES='41 5A BF FF'");
+    EXPECT_EQ(0, r.status) << r.out;
+    expectLines(r.out, {"open 1", "pad 0000bfff", "count reached 3 1", "record byte 4 6", "done"});
+}
+
+TEST_F(RpcGuest, AServerThatIopCodeRegistered)
+{
+    RunResult r = run("rpc_iop_server", "", "--iop " + guestProgram("iop", "hle_server"));
+    EXPECT_EQ(0, r.status) << r.out;
+    expectLines(r.out, {"sifcmd: sceSifRegisterRpc", "sifcmd: sceSifRpcLoop", "sifServerCall found c0ffee0 call 5",
+                        "reply 47", "size 12", "done"});
 }
 
 } // namespace

@@ -3,13 +3,20 @@
 // reaches `vorna_end`, ends through the kernel's Exit (whose console line
 // carries the program's status), or the cycle budget is spent.
 //
-//   vorna-run [--cpu interp|rec] [--budget CYCLES] [--args TEXT] [--plugins DIR] program.elf
+//   vorna-run [--cpu interp|rec] [--budget CYCLES] [--args TEXT] [--plugins DIR] [--iop MODULE.elf] program.elf
+//
+// --iop loads an IOP program into IOP memory and runs it, before the EE
+// program starts, until it parks in its RPC loop (as a module that
+// registers a server would).
 //
 // Exit status: 0 end reached or program ended, 1 budget spent, 2 loading
 // failed (or the recompiler stopped on an unrecoverable error).
+#include <elf.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/ee_machine.h"
 #include "core/elf.h"
@@ -17,13 +24,17 @@
 #include "debug/symbols.h"
 #include "frontend/config.h"
 #include "frontend/plugins.h"
+#include "iop/iop_cpu.h"
+#include "iop/iop_hle_bios.h"
+#include "iop/iop_memory.h"
 #include "recompiler/rec_ee.h"
 
 namespace {
 
 int usage()
 {
-    fprintf(stderr, "usage: vorna-run [--cpu interp|rec] [--budget CYCLES] [--args TEXT] [--plugins DIR] program.elf\n");
+    fprintf(stderr, "usage: vorna-run [--cpu interp|rec] [--budget CYCLES] [--args TEXT] [--plugins DIR] "
+                    "[--iop MODULE.elf] program.elf\n");
     return 2;
 }
 
@@ -47,6 +58,43 @@ bool findSymbol(const char *name, u32 *address)
     exit(2);
 }
 
+// The IOP program's loadable segments into IOP memory, then a run from its
+// entry to the RPC loop's return address.
+bool runIopModule(const char *path)
+{
+    std::vector<u8> elf;
+    if (FILE *f = fopen(path, "rb")) {
+        u8 buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+            elf.insert(elf.end(), buf, buf + n);
+        fclose(f);
+    }
+    Elf32_Ehdr eh;
+    if (elf.size() < sizeof eh)
+        return false;
+    memcpy(&eh, elf.data(), sizeof eh);
+    if (memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0)
+        return false;
+    for (u32 i = 0; i < eh.e_phnum; i++) {
+        Elf32_Phdr ph;
+        u64 at = eh.e_phoff + (u64)i * sizeof ph;
+        if (at + sizeof ph > elf.size())
+            return false;
+        memcpy(&ph, elf.data() + at, sizeof ph);
+        if (ph.p_type != PT_LOAD || ph.p_memsz == 0)
+            continue;
+        if (ph.p_filesz > ph.p_memsz || (u64)ph.p_offset + ph.p_filesz > elf.size())
+            return false;
+        std::vector<u8> image(ph.p_memsz, 0);
+        memcpy(image.data(), elf.data() + ph.p_offset, ph.p_filesz);
+        if (!iopMemCopyTo(ph.p_vaddr, image.data(), ph.p_memsz))
+            return false;
+    }
+    iopRegs.pc = eh.e_entry;
+    return iopHleRunUntil(IOP_HLE_RETURN_ROM, 100000000, "IOP module");
+}
+
 void setText(char (&field)[256], const char *text)
 {
     snprintf(field, sizeof field, "%s", text);
@@ -57,7 +105,7 @@ void setText(char (&field)[256], const char *text)
 int main(int argc, char **argv)
 {
     unsigned long long budget = 2000000000ull;
-    const char *path = nullptr;
+    const char *path = nullptr, *iopModule = nullptr;
     const char *plugins = VORNA_TEST_PLUGIN_DIR;
     int cpu = 1;
     for (int i = 1; i < argc; i++) {
@@ -73,6 +121,8 @@ int main(int argc, char **argv)
             snprintf(programArguments, sizeof programArguments, "%s", argv[++i]);
         else if (!strcmp(argv[i], "--plugins") && i + 1 < argc)
             plugins = argv[++i];
+        else if (!strcmp(argv[i], "--iop") && i + 1 < argc)
+            iopModule = argv[++i];
         else if (argv[i][0] == '-' || path)
             return usage();
         else
@@ -108,6 +158,10 @@ int main(int argc, char **argv)
         return 2;
     }
     ExecuteBios();
+    if (iopModule && !runIopModule(iopModule)) {
+        fprintf(stderr, "vorna-run: the IOP program %s cannot be loaded or run\n", iopModule);
+        return 2;
+    }
     if (elfLoad(path) != 0) {
         fprintf(stderr, "vorna-run: %s cannot be loaded\n", path);
         return 2;
