@@ -27,6 +27,13 @@ void load64(u32 r)
     x86MovRegMem(EDX, recHi(r));
 }
 
+// Both words of r set to the same constant.
+void storeConstant(u32 r, u32 word)
+{
+    x86MovMemImm(recLo(r), word);
+    x86MovMemImm(recHi(r), word);
+}
+
 void storeMm0(u32 r)
 {
     x86MovqMemMm(recGpr(r), 0);
@@ -153,8 +160,7 @@ template <void (*op)(int, int)> void logicReg()
     u32 rd = REC_RD, rs = REC_RS, rt = REC_RT;
     if (!rd) return;
     if (!rs && !rt) {
-        x86MovMemImm(recLo(rd), 0);
-        x86MovMemImm(recHi(rd), 0);
+        storeConstant(rd, 0);
         return;
     }
     if (rs) {
@@ -174,8 +180,7 @@ void recNOR()
     u32 rd = REC_RD, rs = REC_RS, rt = REC_RT;
     if (!rd) return;
     if (!rs && !rt) {
-        x86MovMemImm(recLo(rd), 0xFFFFFFFF);
-        x86MovMemImm(recHi(rd), 0xFFFFFFFF);
+        storeConstant(rd, 0xFFFFFFFF);
         return;
     }
     if (rs) {
@@ -287,30 +292,18 @@ template <void (*shift)(int, u8), u32 by> void shift64Mmx()
     storeMm0(rd);
 }
 
-void recDSLL32()
+// By 32 or more: with sa 0 one word moves across and the other is zeroed.
+template <void (*shift)(int, u8), bool left> void shift64By32()
 {
     u32 rd = REC_RD;
     if (!rd) return;
     if (REC_SA) {
-        shift64Mmx<x86PsllqMmImm, 32>();
+        shift64Mmx<shift, 32>();
         return;
     }
-    x86MovRegMem(EAX, recLo(REC_RT));
-    x86MovMemImm(recLo(rd), 0);
-    x86MovMemReg(recHi(rd), EAX);
-}
-
-void recDSRL32()
-{
-    u32 rd = REC_RD;
-    if (!rd) return;
-    if (REC_SA) {
-        shift64Mmx<x86PsrlqMmImm, 32>();
-        return;
-    }
-    x86MovRegMem(EAX, recHi(REC_RT));
-    x86MovMemImm(recHi(rd), 0);
-    x86MovMemReg(recLo(rd), EAX);
+    x86MovRegMem(EAX, left ? recLo(REC_RT) : recHi(REC_RT));
+    x86MovMemImm(left ? recLo(rd) : recHi(rd), 0);
+    x86MovMemReg(left ? recHi(rd) : recLo(rd), EAX);
 }
 
 void recDSRA()
@@ -357,13 +350,11 @@ template <void (*shift)(int, const void *)> void shift64Variable()
     storeMm0(rd);
 }
 
-void recDSRAV() { recCallInterpreter(eeIntDSRAV); }
-
 // --- HI and LO ------------------------------------------------------------
 
-void storeHiLo()
+// EAX sign-extended into LO.
+void storeLo()
 {
-    // EAX low word, ECX high word of the product or quotient/remainder pair.
     x86Cdq();
     x86MovMemReg(&eeRegs.lo.UL[0], EAX);
     x86MovMemReg(&eeRegs.lo.UL[1], EDX);
@@ -375,7 +366,7 @@ template <void (*multiply)(const void *)> void recMultiply()
     x86MovRegMem(EAX, recLo(REC_RS));
     multiply(recLo(REC_RT));
     x86MovRegReg(ECX, EDX);
-    storeHiLo();
+    storeLo();
     if (rd) store64(rd);
     x86MovRegReg(EAX, ECX);
     x86Cdq();
@@ -387,7 +378,7 @@ template <void (*multiply)(const void *)> void recMultiply()
 void storeQuotient()
 {
     x86MovRegReg(ECX, EDX);
-    storeHiLo();
+    storeLo();
     x86MovRegReg(EAX, ECX);
     x86Cdq();
     x86MovMemReg(&eeRegs.hi.UL[0], ECX);
@@ -471,7 +462,7 @@ void recFillAluTables(EeRecTables &t)
     t.special[19] = moveTo<&EeRegisters::lo>;
     t.special[20] = shift64Variable<x86PsllqMmMem>;
     t.special[22] = shift64Variable<x86PsrlqMmMem>;
-    t.special[23] = recDSRAV;
+    t.special[23] = recContinuing<eeIntDSRAV>;
     t.special[24] = recMultiply<x86ImulMem>;
     t.special[25] = recMultiply<x86MulMem>;
     t.special[26] = recDIV;
@@ -493,7 +484,7 @@ void recFillAluTables(EeRecTables &t)
     t.special[56] = shift64Mmx<x86PsllqMmImm, 0>;
     t.special[58] = shift64Mmx<x86PsrlqMmImm, 0>;
     t.special[59] = recDSRA;
-    t.special[60] = recDSLL32;
-    t.special[62] = recDSRL32;
+    t.special[60] = shift64By32<x86PsllqMmImm, true>;
+    t.special[62] = shift64By32<x86PsrlqMmImm, false>;
     t.special[63] = recDSRA32;
 }

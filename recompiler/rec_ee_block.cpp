@@ -188,19 +188,14 @@ u8 *compile()
     return (u8 *)(uintptr_t)*slotOf(eeRegs.pc);
 }
 
-void runBlock()
+// A block that is not compiled yet, or cannot be: an unaligned pc is left
+// to the interpreter, which fetches the aligned word as it always does, and
+// so is a block that finds the buffer full under running blocks.
+void runSlowly(u32 pc)
 {
-    u32 pc = eeRegs.pc;
-    // An unaligned pc is left to the interpreter, which fetches the aligned
-    // word as it always does.
-    if (pc & 3) {
-        eeIntExecuteBlock();
-        return;
-    }
     u32 *slot = slotOf(pc);
     if (!slot) recFatalError();
-    u8 *code = (u8 *)(uintptr_t)*slot;
-    if (!code) code = compile();
+    u8 *code = (pc & 3) ? nullptr : compile();
     if (!code) {
         eeIntExecuteBlock();
         return;
@@ -209,6 +204,21 @@ void runBlock()
     ((void (*)())code)();
     runDepth--;
     if (runDepth == 0 && resetPending) recReset();
+}
+
+inline void runBlock()
+{
+    u32 pc = eeRegs.pc;
+    const u8 *slots = recBlockLut[pc >> 16];
+    u32 code;
+    if (__builtin_expect(slots && !(pc & 3) && (code = *(const u32 *)(slots + (pc & 0xFFFF))), 1)) {
+        runDepth++;
+        ((void (*)())(uintptr_t)code)();
+        runDepth--;
+        if (__builtin_expect(resetPending, 0) && runDepth == 0) recReset();
+        return;
+    }
+    runSlowly(pc);
 }
 
 } // namespace

@@ -177,8 +177,6 @@ void recHLE()
     recBranchFlag = 2;
 }
 
-template <void (*handler)()> void terminating() { recTerminate(handler); }
-
 } // namespace
 
 void recFillBranchTables(EeRecTables &t)
@@ -187,12 +185,12 @@ void recFillBranchTables(EeRecTables &t)
     t.primary[3] = branch<eeIntJAL, translateJAL>;
     t.primary[4] = branch<eeIntBEQ, translateBEQ>;
     t.primary[5] = branch<eeIntBNE, translateBNE>;
-    t.primary[6] = terminating<eeIntBLEZ>;
-    t.primary[7] = terminating<eeIntBGTZ>;
+    t.primary[6] = recTerminating<eeIntBLEZ>;
+    t.primary[7] = recTerminating<eeIntBGTZ>;
     t.primary[20] = branch<eeIntBEQL, translateBEQL>;
     t.primary[21] = branch<eeIntBNEL, translateBNEL>;
-    t.primary[22] = terminating<eeIntBLEZL>;
-    t.primary[23] = terminating<eeIntBGTZL>;
+    t.primary[22] = recTerminating<eeIntBLEZL>;
+    t.primary[23] = recTerminating<eeIntBGTZL>;
     t.primary[59] = recHLE;
     t.special[8] = branch<eeIntJR, translateJR>;
     t.special[9] = branch<eeIntJALR, translateJALR>;

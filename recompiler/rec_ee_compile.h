@@ -53,6 +53,8 @@ void recFlushMmx();
 // and the next pc stored first. A terminating one ends the block after it.
 void recCallInterpreter(void (*handler)());
 void recTerminate(void (*handler)());
+template <void (*handler)()> void recContinuing() { recCallInterpreter(handler); }
+template <void (*handler)()> void recTerminating() { recTerminate(handler); }
 // Translates the word at recCompilePc as a delay slot; recInDelaySlot is 1
 // meanwhile, and a branch found there runs as the interpreter's.
 extern u32 recInDelaySlot;

@@ -102,31 +102,29 @@ void recSD()
     x86AddRegImm(ESP, 12);
 }
 
-template <void (*handler)()> void leftRight() { recCallInterpreter(handler); }
-
 } // namespace
 
 void recFillMemoryTables(EeRecTables &t)
 {
-    t.primary[26] = leftRight<eeIntLDL>;
-    t.primary[27] = leftRight<eeIntLDR>;
+    t.primary[26] = recContinuing<eeIntLDL>;
+    t.primary[27] = recContinuing<eeIntLDR>;
     t.primary[30] = quad<true>;
     t.primary[31] = quad<false>;
     t.primary[32] = load<recMemRead8, Extend::Sign8>;
     t.primary[33] = load<recMemRead16, Extend::Sign16>;
-    t.primary[34] = leftRight<eeIntLWL>;
+    t.primary[34] = recContinuing<eeIntLWL>;
     t.primary[35] = load<recMemRead32, Extend::Sign32>;
     t.primary[36] = load<recMemRead8, Extend::Zero8>;
     t.primary[37] = load<recMemRead16, Extend::Zero16>;
-    t.primary[38] = leftRight<eeIntLWR>;
+    t.primary[38] = recContinuing<eeIntLWR>;
     t.primary[39] = load<recMemRead32, Extend::Zero32>;
     t.primary[40] = store<recMemWrite8>;
     t.primary[41] = store<recMemWrite16>;
-    t.primary[42] = leftRight<eeIntSWL>;
+    t.primary[42] = recContinuing<eeIntSWL>;
     t.primary[43] = store<recMemWrite32>;
-    t.primary[44] = leftRight<eeIntSDL>;
-    t.primary[45] = leftRight<eeIntSDR>;
-    t.primary[46] = leftRight<eeIntSWR>;
+    t.primary[44] = recContinuing<eeIntSDL>;
+    t.primary[45] = recContinuing<eeIntSDR>;
+    t.primary[46] = recContinuing<eeIntSWR>;
     t.primary[55] = recLD;
     t.primary[63] = recSD;
 }

@@ -59,9 +59,6 @@ void recCompileDelaySlot()
 
 namespace {
 
-template <void (*handler)()> void continuing() { recCallInterpreter(handler); }
-template <void (*handler)()> void terminating() { recTerminate(handler); }
-
 void special() { eeRecTables.special[eeRegs.code & 0x3F](); }
 void regimm() { eeRecTables.regimm[(eeRegs.code >> 16) & 0x1F](); }
 void cop0() { eeRecTables.cop0[(eeRegs.code >> 21) & 0x1F](); }
@@ -91,52 +88,52 @@ void fillFrame(EeRecTables &t)
     t.primary[16] = cop0;
     t.primary[17] = coprocessor<eeIntCOP1>;
     t.primary[18] = coprocessor<vu0MacroCOP2>;
-    t.primary[28] = continuing<eeIntMMI>;
-    t.primary[47] = terminating<eeIntNull>; // CACHE
-    t.primary[49] = continuing<eeIntLWC1>;
-    t.primary[51] = terminating<eeIntNull>; // PREF
-    t.primary[54] = terminating<vu0MacroLQC2>;
-    t.primary[57] = continuing<eeIntSWC1>;
-    t.primary[62] = terminating<vu0MacroSQC2>;
+    t.primary[28] = recContinuing<eeIntMMI>;
+    t.primary[47] = recTerminating<eeIntNull>; // CACHE
+    t.primary[49] = recContinuing<eeIntLWC1>;
+    t.primary[51] = recTerminating<eeIntNull>; // PREF
+    t.primary[54] = recTerminating<vu0MacroLQC2>;
+    t.primary[57] = recContinuing<eeIntSWC1>;
+    t.primary[62] = recTerminating<vu0MacroSQC2>;
 
-    t.special[12] = terminating<eeIntSYSCALL>;
-    t.special[15] = terminating<eeIntNull>; // SYNC
-    t.special[40] = terminating<eeIntMFSA>;
-    t.special[41] = terminating<eeIntMTSA>;
-    t.special[48] = terminating<eeIntTGE>;
-    t.special[49] = terminating<eeIntTGEU>;
-    t.special[50] = terminating<eeIntTLT>;
-    t.special[51] = terminating<eeIntTLTU>;
-    t.special[52] = terminating<eeIntTEQ>;
-    t.special[54] = terminating<eeIntTNE>;
+    t.special[12] = recTerminating<eeIntSYSCALL>;
+    t.special[15] = recTerminating<eeIntNull>; // SYNC
+    t.special[40] = recTerminating<eeIntMFSA>;
+    t.special[41] = recTerminating<eeIntMTSA>;
+    t.special[48] = recTerminating<eeIntTGE>;
+    t.special[49] = recTerminating<eeIntTGEU>;
+    t.special[50] = recTerminating<eeIntTLT>;
+    t.special[51] = recTerminating<eeIntTLTU>;
+    t.special[52] = recTerminating<eeIntTEQ>;
+    t.special[54] = recTerminating<eeIntTNE>;
 
     const RecTranslator regimmFallBacks[32] = {
-        terminating<eeIntBLTZ>,   terminating<eeIntBGEZ>,   terminating<eeIntBLTZL>,   terminating<eeIntBGEZL>,
+        recTerminating<eeIntBLTZ>,   recTerminating<eeIntBGEZ>,   recTerminating<eeIntBLTZL>,   recTerminating<eeIntBGEZL>,
         recNull,                  recNull,                  recNull,                   recNull,
-        terminating<eeIntTGEI>,   terminating<eeIntTGEIU>,  terminating<eeIntTLTI>,    terminating<eeIntTLTIU>,
-        terminating<eeIntTEQI>,   recNull,                  terminating<eeIntTNEI>,    recNull,
-        terminating<eeIntBLTZAL>, terminating<eeIntBGEZAL>, terminating<eeIntBLTZALL>, terminating<eeIntBGEZALL>,
+        recTerminating<eeIntTGEI>,   recTerminating<eeIntTGEIU>,  recTerminating<eeIntTLTI>,    recTerminating<eeIntTLTIU>,
+        recTerminating<eeIntTEQI>,   recNull,                  recTerminating<eeIntTNEI>,    recNull,
+        recTerminating<eeIntBLTZAL>, recTerminating<eeIntBGEZAL>, recTerminating<eeIntBLTZALL>, recTerminating<eeIntBGEZALL>,
         recNull,                  recNull,                  recNull,                   recNull,
-        terminating<eeIntMTSAB>,  terminating<eeIntMTSAH>,  recNull,                   recNull,
+        recTerminating<eeIntMTSAB>,  recTerminating<eeIntMTSAH>,  recNull,                   recNull,
         recNull,                  recNull,                  recNull,                   recNull,
     };
     for (int i = 0; i < 32; i++) t.regimm[i] = regimmFallBacks[i];
 
-    t.cop0[0] = terminating<eeIntMFC0>;
-    t.cop0[4] = terminating<eeIntMTC0>;
+    t.cop0[0] = recTerminating<eeIntMFC0>;
+    t.cop0[4] = recTerminating<eeIntMTC0>;
     t.cop0[8] = bc0;
     t.cop0[16] = c0;
-    t.bc0[0] = terminating<eeIntNull>; // BC0F never branches
-    t.bc0[1] = terminating<eeIntBC0T>;
-    t.bc0[2] = terminating<eeIntBC0FL>;
-    t.bc0[3] = terminating<eeIntBC0T>;
-    t.c0[1] = terminating<eeIntNull>; // TLBR
-    t.c0[2] = terminating<eeIntTLBWI>;
-    t.c0[6] = terminating<eeIntTLBWR>;
-    t.c0[8] = terminating<eeIntNull>; // TLBP
-    t.c0[24] = terminating<eeIntERET>;
-    t.c0[56] = terminating<eeIntEI>;
-    t.c0[57] = terminating<eeIntDI>;
+    t.bc0[0] = recTerminating<eeIntNull>; // BC0F never branches
+    t.bc0[1] = recTerminating<eeIntBC0T>;
+    t.bc0[2] = recTerminating<eeIntBC0FL>;
+    t.bc0[3] = recTerminating<eeIntBC0T>;
+    t.c0[1] = recTerminating<eeIntNull>; // TLBR
+    t.c0[2] = recTerminating<eeIntTLBWI>;
+    t.c0[6] = recTerminating<eeIntTLBWR>;
+    t.c0[8] = recTerminating<eeIntNull>; // TLBP
+    t.c0[24] = recTerminating<eeIntERET>;
+    t.c0[56] = recTerminating<eeIntEI>;
+    t.c0[57] = recTerminating<eeIntDI>;
 }
 
 } // namespace
