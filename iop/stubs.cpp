@@ -6,7 +6,6 @@
 #include "frontend/config.h"
 #include "iop/cdrom.h"
 #include "iop/iop_cpu.h"
-#include "iop/gte.h"
 #include "iop/iop_gpu.h"
 #include "iop/mdec.h"
 
@@ -40,17 +39,6 @@ u32 mdecRead1() { return 0; }
 void mdecReset() {}
 void mdecDma0(u32, u32, u32) {}
 void mdecDma1(u32, u32, u32) {}
-
-// GTE: transfers and commands do nothing yet.
-void gteMFC2() {}
-void gteCFC2() {}
-void gteMTC2() {}
-void gteCTC2() {}
-void gteLWC2() {}
-void gteSWC2() {}
-#define VORNA_GTE_STUB(name, slot) void gte##name() {}
-VORNA_GTE_COMMANDS(VORNA_GTE_STUB)
-#undef VORNA_GTE_STUB
 
 // Data archive: not built yet, so it holds no entries.
 #include "iop/archive.h"
