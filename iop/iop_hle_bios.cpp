@@ -6,11 +6,11 @@
 
 #include "frontend/config.h"
 #include "frontend/console.h"
-#include "frontend/plugins.h"
 #include "iop/iop_counters.h"
 #include "iop/iop_hle.h"
 #include "iop/iop_hle_modules.h"
 #include "iop/iop_hw.h"
+#include "iop/iop_rpc_pad.h"
 
 IopHleHandler iopBiosTableA0[256];
 IopHleHandler iopBiosTableB0[256];
@@ -44,37 +44,13 @@ void saveRegisters()
 
 void ackAll16() { iopMemWrite16(0x1F801070, 0); }
 
-// The reply bytes of one pad: the id, then n data bytes after one that is
-// dropped, as the pad buffers and the pad word take them.
-u32 pollPad(u32 port, u8 *out, u32 room)
-{
-    const PadPluginEntryPoints &pad = port == 1 ? pad1Plugin : pad2Plugin;
-    if (!pad.PADstartPoll || !pad.PADpoll)
-        return 0;
-    pad.PADstartPoll((s32)port);
-    u8 id = pad.PADpoll(0x42);
-    u32 n = (id & 0xF) * 2;
-    if (n == 0)
-        n = 32;
-    pad.PADpoll(0);
-    u32 got = 0;
-    if (room > 0)
-        out[got++] = id;
-    for (u32 i = 0; i < n; i++) {
-        u8 b = pad.PADpoll(0);
-        if (got < room)
-            out[got++] = b;
-    }
-    return got;
-}
-
 void pollPads()
 {
     if (iopHlePads.word) {
-        u8 one[3] = {}, two[3] = {};
-        pollPad(1, one, sizeof one);
-        pollPad(2, two, sizeof two);
-        iopHleSetWord(iopHlePads.word, (u32)two[1] << 24 | (u32)two[2] << 16 | (u32)one[1] << 8 | one[2]);
+        u8 one[2] = {}, two[2] = {};
+        padPoll(1, one, sizeof one);
+        padPoll(2, two, sizeof two);
+        iopHleSetWord(iopHlePads.word, (u32)two[0] << 24 | (u32)two[1] << 16 | (u32)one[0] << 8 | one[1]);
     }
     for (u32 i = 0; i < 2; i++) {
         if (!iopHlePads.buffer[i])
@@ -82,7 +58,8 @@ void pollPads()
         // Byte 0 is 0, then the id and the data; only as much as the
         // buffer's size and memory allow.
         u8 bytes[34] = {};
-        u32 n = 1 + pollPad(i + 1, bytes + 1, sizeof bytes - 1);
+        bytes[1] = padPoll(i + 1, bytes + 2, sizeof bytes - 2);
+        u32 n = 2 + padDataBytes(bytes[1]);
         if (n > iopHlePads.size[i])
             n = iopHlePads.size[i];
         if (n && !iopMemCopyTo(iopHlePads.buffer[i], bytes, n))

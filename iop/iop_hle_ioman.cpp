@@ -125,13 +125,14 @@ void iomanOpen()
     iopHleAnswer((u32)k + 1);
 }
 
+// A device file's record is freed too, so that opens do not run out.
 void iomanClose()
 {
     IomanFile *f = openFile();
-    if (f && !deviceFile(f, OP_CLOSE)) {
+    if (f && !deviceFile(f, OP_CLOSE))
         iopHleSetV0((u32)hostFileClose(f->handle));
+    if (f)
         f->state = IOMAN_FREE;
-    }
     iopHleToRa();
 }
 

@@ -89,26 +89,6 @@ void openSecondForm(const RpcCall &c)
     rpcReply(c, 3, 1);
 }
 
-// The port's plugin: the id, one byte dropped, then the data bytes.
-u32 pollPlugin(u32 port, u8 *data, u32 room)
-{
-    const PadPluginEntryPoints &plugin = port == 1 ? pad1Plugin : pad2Plugin;
-    if (!plugin.PADstartPoll || !plugin.PADpoll)
-        return 0;
-    plugin.PADstartPoll((s32)port);
-    u8 id = plugin.PADpoll(0x42);
-    u32 n = (id & 0xF) * 2;
-    if (n == 0)
-        n = 32;
-    plugin.PADpoll(0);
-    for (u32 i = 0; i < n; i++) {
-        u8 b = plugin.PADpoll(0);
-        if (i < room)
-            data[i] = b;
-    }
-    return n < room ? n : room;
-}
-
 void setPair(u32 address, u32 at)
 {
     if (u8 *p = eeMemHostSpan(address + at, 2)) {
@@ -118,6 +98,22 @@ void setPair(u32 address, u32 at)
 }
 
 } // namespace
+
+u8 padPoll(u32 port, u8 *data, u32 room)
+{
+    const PadPluginEntryPoints &plugin = port == 1 ? pad1Plugin : pad2Plugin;
+    if (!plugin.PADstartPoll || !plugin.PADpoll)
+        return 0xFF;
+    plugin.PADstartPoll((s32)port);
+    u8 id = plugin.PADpoll(0x42);
+    plugin.PADpoll(0);
+    for (u32 i = 0, n = padDataBytes(id); i < n; i++) {
+        u8 b = plugin.PADpoll(0);
+        if (i < room)
+            data[i] = b;
+    }
+    return id;
+}
 
 void rpcPadUpdate(u32 port)
 {
@@ -131,7 +127,7 @@ void rpcPadUpdate(u32 port)
     if (pad.second)
         setPair(pad.secondRecord, 112);
     u8 data[32] = {0xFF, 0xFF};
-    pollPlugin(port, data, sizeof data);
+    padPoll(port, data, sizeof data);
     u8 *area = eeMemHostSpan(pad.area, 6);
     if (!area)
         return;

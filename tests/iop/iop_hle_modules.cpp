@@ -41,6 +41,17 @@ protected:
         return iopRegs.gpr[2];
     }
 
+    // Loads the program, then installs the HLE BIOS under it.
+    static void loadHle(const char *name, IopGuestProgram *p)
+    {
+        ASSERT_TRUE(iopGuestLoad(name, p)) << p->error;
+        u32 pc = iopRegs.pc, sp = iopRegs.gpr[29];
+        config.HleBios = 1;
+        iopHleBiosInit();
+        iopRegs.pc = pc;
+        iopRegs.gpr[29] = sp;
+    }
+
     u32 text(const char *t, u32 at = 0x80180000)
     {
         EXPECT_TRUE(iopMemCopyTo(at, t, (u32)strlen(t) + 1));
@@ -104,12 +115,7 @@ TEST_F(IopHleModules, TheThirtyThirdServerIsRefused)
 TEST_F(IopHleModules, AServerRegisteredByIopCodeAnswersCalls)
 {
     IopGuestProgram p;
-    ASSERT_TRUE(iopGuestLoad("hle_server", &p)) << p.error;
-    u32 pc = iopRegs.pc, sp = iopRegs.gpr[29];
-    config.HleBios = 1;
-    iopHleBiosInit();
-    iopRegs.pc = pc;
-    iopRegs.gpr[29] = sp;
+    ASSERT_NO_FATAL_FAILURE(loadHle("hle_server", &p));
     ASSERT_TRUE(iopHleRunUntil(IOP_HLE_RETURN_ROM, 1000000, "module start"));
     EXPECT_NE(std::string::npos, console.find("sifcmd: sceSifRegisterRpc\nsifcmd: sceSifRpcLoop\n")) << console;
 
@@ -132,10 +138,8 @@ TEST_F(IopHleModules, AServerCallDoesNotWaitForEverOnABusyIop)
     EXPECT_EQ(0x30303032u, request[0]) << "the fileio server's version";
     // Stuck in a loop of its own: the wait gives up with one line.
     IopGuestProgram p;
-    ASSERT_TRUE(iopGuestLoad("iop_spin", &p)) << p.error;
+    ASSERT_NO_FATAL_FAILURE(loadHle("iop_spin", &p));
     u32 pc = iopRegs.pc;
-    config.HleBios = 1;
-    iopHleBiosInit();
     sifAddServer(0x0C0FFEE1, IOP_HLE_FILEIO_STUB);
     iopRegs.pc = pc;
     request[0] = 0;
@@ -181,6 +185,80 @@ TEST_F(IopHleModules, AFullFileTableRefusesTheOpen)
         iomanFiles[i - 1].state = IOMAN_DEVICE;
     EXPECT_EQ(0xFFFFFFFFu, call(24, 0, text("host:a"), 1));
     memset(iomanFiles, 0, sizeof iomanFiles);
+}
+
+TEST_F(IopHleModules, DevicesAddedByIopCodeServeTheirFiles)
+{
+    IopGuestProgram p;
+    ASSERT_NO_FATAL_FAILURE(loadHle("hle_device", &p));
+    ASSERT_TRUE(iopGuestRun(p));
+    struct {
+        u32 slot, value;
+        const char *what;
+    } cases[] = {
+        {0, 1, "open takes the first free record"},
+        {1, 10, "read answers what the device's read did"},
+        {2, 'D', "and the device filled the buffer"},
+        {3, 41, "lseek"},
+        {4, 101, "close, with the caller's descriptor in a0"},
+        {5, 1, "the record was freed by close"},
+        {6, 0xFFFFFFFF, "an unknown device"},
+        {8, 0x201, "the open operation saw the mode"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.value, iopGuestArray(p, "results", c.slot)) << c.what;
+    char path[32] = {};
+    ASSERT_TRUE(iopMemCopyFrom(path, iopGuestSymbol(p, "opened_path"), 31));
+    EXPECT_STREQ("some/file", path);
+    EXPECT_NE(std::string::npos, console.find("dev, test device\n")) << console;
+}
+
+TEST_F(IopHleModules, TheIopFileioServerGoesThroughIoman)
+{
+    writeHostFile("host/data.txt", "fileio through the IOP");
+    u8 request[64] = {1};
+    snprintf((char *)request + 4, sizeof request - 4, "host:data.txt");
+    ASSERT_TRUE(sifServerCall(0x80000001, 0, request, sizeof request, request, sizeof request));
+    u32 fd;
+    memcpy(&fd, request, 4);
+    EXPECT_EQ(1u, fd);
+    u32 read[3] = {fd, 0x00180000, 7};
+    ASSERT_TRUE(sifServerCall(0x80000001, 2, (const u8 *)read, sizeof read, (u8 *)read, sizeof read));
+    EXPECT_EQ(7u, read[0]);
+    EXPECT_EQ(0, memcmp(eeMemRam + 0x00180000, "fileio ", 7)) << "read into EE RAM through the IOP's window";
+}
+
+TEST_F(IopHleModules, ChangeThSwitchesRegisterSets)
+{
+    memset(iopHleThreadTable, 0, sizeof iopHleThreadTable);
+    iopHleThreadTable[0].state = 2;
+    iopHleThreadCurrent = 0;
+    iopRegs.gpr[4] = 0x80020000; // OpenTh(pc, sp, gp)
+    iopRegs.gpr[5] = 0x801E0000;
+    iopRegs.gpr[6] = 0x80030000;
+    iopRegs.gpr[31] = 0x80001234;
+    iopBiosTableB0[0x0E]();
+    ASSERT_EQ(1u, iopRegs.gpr[2]);
+    struct {
+        u32 to, answer, pc;
+    } cases[] = {{1, 1, 0x80020000}, {1, 0, 0}, {9, 0, 0}, {0, 1, 0x80005678}};
+    for (const auto &c : cases) {
+        iopRegs.gpr[4] = c.to;
+        iopRegs.gpr[16] = 0x1000 + c.to;
+        iopRegs.gpr[31] = c.to == 0 ? 0x80009999 : 0x80005678;
+        u32 before = iopRegs.pc = 0x80004444;
+        iopBiosTableB0[0x10]();
+        if (!c.answer) {
+            EXPECT_EQ(0u, iopRegs.gpr[2]) << c.to;
+            EXPECT_EQ(iopRegs.gpr[31], iopRegs.pc) << c.to;
+            continue;
+        }
+        (void)before;
+        EXPECT_EQ(c.pc, iopRegs.pc) << c.to;
+        EXPECT_EQ(c.to, iopHleThreadCurrent);
+    }
+    EXPECT_EQ(0x801E0000u, iopHleThreadTable[1].gpr[29]) << "the new thread's sp";
+    EXPECT_EQ(0x1001u, iopRegs.gpr[16]) << "thread 0 came back with the s0 it left with";
 }
 
 } // namespace
