@@ -7,7 +7,6 @@
 #include "iop/cdrom.h"
 #include "iop/iop_cpu.h"
 #include "iop/iop_gpu.h"
-#include "iop/mdec.h"
 
 // CD-ROM controller.
 u8 cdromRead0() { return 0; }
@@ -30,15 +29,6 @@ void iopGpuWriteStatus(u32) {}
 u32 iopGpuReadStatus() { return 0; }
 void GPUwriteDataMem(const u32 *, u32) {}
 void iopGpuDmaChain(u8 *, u32) {}
-
-// MDEC.
-void mdecWrite0(u32) {}
-void mdecWrite1(u32) {}
-u32 mdecRead0() { return 0; }
-u32 mdecRead1() { return 0; }
-void mdecReset() {}
-void mdecDma0(u32, u32, u32) {}
-void mdecDma1(u32, u32, u32) {}
 
 // Data archive: not built yet, so it holds no entries.
 #include "iop/archive.h"
