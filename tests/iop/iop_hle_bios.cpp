@@ -12,7 +12,9 @@
 #include "frontend/plugins.h"
 #include "iop/iop_cpu.h"
 #include "iop/iop_hle.h"
+#include "iop/iop_counters.h"
 #include "iop/iop_hle_bios.h"
+#include "iop/iop_hle_modules.h"
 #include "iop/iop_hw.h"
 #include "iop/iop_memory.h"
 #include "platform/output.h"
@@ -255,6 +257,16 @@ TEST_F(IopHleBios, FirstGenerationInterruptRunsTheChainAndPollsPads)
     iopRegs.gpr[6] = iopRegs.gpr[7] = 0;
     iopBiosTableB0[0x12]();
 
+    // The vblank event (class 3, spec 2) calls the same routine.
+    iopRegs.gpr[4] = 3;
+    iopRegs.gpr[5] = 2;
+    iopRegs.gpr[6] = 0x1000;
+    iopRegs.gpr[7] = words[1];
+    iopBiosTableB0[0x08]();
+    iopRegs.gpr[4] = iopRegs.gpr[2];
+    iopBiosTableB0[0x0C]();
+    IOP_I_STAT |= 1;
+
     iopHwWord(0x1450) |= 8;
     iopRegs.gpr[16] = 0x1111;
     iopRegs.cp0[IOP_CP0_EPC] = 0x80012340;
@@ -263,12 +275,103 @@ TEST_F(IopHleBios, FirstGenerationInterruptRunsTheChainAndPollsPads)
     iopHleException();
     pad1Plugin = keep;
 
-    EXPECT_EQ(1u, iopGuestWord(iopGuestSymbol(program, "ran"))) << "the chain's routine ran";
+    EXPECT_EQ(2u, iopGuestWord(iopGuestSymbol(program, "ran"))) << "the vblank event's and the chain's routine ran";
+    EXPECT_EQ(0u, IOP_I_STAT & 1) << "acknowledged";
     EXPECT_EQ(0x80012340u, iopRegs.pc);
     EXPECT_EQ(0x1111u, iopRegs.gpr[16]) << "the interrupted code's registers come back";
     EXPECT_EQ(0x10000401u, iopRegs.cp0[IOP_CP0_STATUS]);
     EXPECT_EQ(0xFFFE4100u, iopGuestWord(buffer)) << "byte 0 zero, the id, the two data bytes";
     iopHwWord(0x1450) &= ~8u;
+}
+
+TEST_F(IopHleBios, RootCounterCalls)
+{
+    iopGuestReset();
+    config.HleBios = 1;
+    iopHleBiosInit();
+    struct {
+        u32 counter, target, flags, mode;
+    } cases[] = {{1, 0x1234, 0x1111, 0x159}, {2, 0x0200, 0x0001, 0x200}, {0, 0x0040, 0x0100, 0x008}};
+    for (const auto &c : cases) {
+        iopRegs.gpr[6] = c.flags;
+        call(iopBiosTableB0[0x02], c.counter, c.target);
+        EXPECT_EQ(c.target, iopCounters[c.counter].target) << c.counter;
+        EXPECT_EQ(c.mode, iopCounters[c.counter].mode & 0x3FF) << c.counter;
+    }
+    struct {
+        u32 counter, bit;
+    } masks[] = {{3, 1}, {0, 0x10}, {2, 0x40}};
+    for (const auto &m : masks) {
+        EXPECT_EQ(1u, call(iopBiosTableB0[0x04], m.counter));
+        EXPECT_EQ(m.bit, IOP_I_MASK & m.bit) << m.counter;
+        call(iopBiosTableB0[0x05], m.counter);
+        EXPECT_EQ(0u, IOP_I_MASK & m.bit) << m.counter;
+    }
+    call(iopBiosTableB0[0x06], 1);
+    EXPECT_EQ(0u, iopCounters[1].target);
+    EXPECT_EQ(0u, call(iopBiosTableB0[0x03], 3)) << "the vblank has no count";
+}
+
+TEST_F(IopHleBios, ExecAndItsReturn)
+{
+    iopGuestReset();
+    config.HleBios = 1;
+    iopHleBiosInit();
+    const u32 h = 0x80180000;
+    u32 header[15] = {0x80020000, 0x80030000};
+    header[8] = 0x801E0000;
+    header[9] = 0x100;
+    ASSERT_TRUE(iopMemCopyTo(h, header, sizeof header));
+    u32 *r = iopRegs.gpr;
+    r[29] = 0x801F0000, r[30] = 0x801F0100, r[28] = 0x11, r[16] = 0x22, r[6] = 8;
+    r[4] = h, r[5] = 7, r[31] = 0x80005555;
+    iopBiosTableA0[0x43]();
+    EXPECT_EQ(0x80020000u, iopRegs.pc);
+    EXPECT_EQ(0x801E0100u, r[29]);
+    EXPECT_EQ(0x801E0100u, r[30]);
+    EXPECT_EQ(0x80030000u, r[28]);
+    EXPECT_EQ(h, r[16]);
+    EXPECT_EQ(7u, r[4]);
+    EXPECT_EQ(8u, r[5]);
+    EXPECT_EQ(0x8000u, r[31]);
+    iopHleOpTable[5]();
+    EXPECT_EQ(0x80005555u, iopRegs.pc);
+    EXPECT_EQ(0x801F0000u, r[29]);
+    EXPECT_EQ(0x801F0100u, r[30]);
+    EXPECT_EQ(0x11u, r[28]);
+    EXPECT_EQ(0x22u, r[16]);
+    EXPECT_EQ(1u, r[2]);
+}
+
+TEST_F(IopHleBios, EventsByClassAndSpec)
+{
+    iopGuestReset();
+    config.HleBios = 1;
+    iopHleBiosInit();
+    struct {
+        u32 classWord, spec, id;
+    } ids[] = {{0xF4000001, 0x0004, 0x281}, {0xF0000011, 0x0004, 0x211}, {0x00000003, 0x0002, 0x103},
+               {0x000000F2, 0x0301, 0x1012}, {0x21000005, 0x0302, 0x1125}, {0x00000001, 0x8000, 0xF01},
+               {0x00000001, 0x0000, 0x001}, {0xF8000001, 0x0004, 0xFFFFFFFF}};
+    for (const auto &c : ids) {
+        iopRegs.gpr[6] = 0x2000;
+        iopRegs.gpr[7] = 0;
+        EXPECT_EQ(c.id, call(iopBiosTableB0[0x08], c.classWord, c.spec)) << std::hex << c.classWord;
+    }
+    // A marking event: delivered it is ready, undelivered enabled again.
+    u32 id = 0x103;
+    EXPECT_EQ(0u, call(iopBiosTableB0[0x0B], id)) << "not yet enabled";
+    call(iopBiosTableB0[0x0C], id);
+    call(iopBiosTableB0[0x07], 3, 2);
+    EXPECT_EQ(IOP_EVENT_READY, iopHleEventTable[3][1].state);
+    call(iopBiosTableB0[0x20], 3, 2);
+    EXPECT_EQ(IOP_EVENT_ENABLED, iopHleEventTable[3][1].state);
+    call(iopBiosTableB0[0x07], 3, 2);
+    EXPECT_EQ(1u, call(iopBiosTableB0[0x0B], id));
+    EXPECT_EQ(0u, call(iopBiosTableB0[0x0B], id));
+    EXPECT_EQ(1u, call(iopBiosTableB0[0x09], id));
+    EXPECT_EQ(IOP_EVENT_CLOSED, iopHleEventTable[3][1].state);
+    EXPECT_EQ(0u, call(iopBiosTableB0[0x09], 0x2003)) << "an index past the 32 events";
 }
 
 } // namespace
