@@ -91,14 +91,31 @@ bool iopHleRunUntil(u32 sentinel, u32 budget, const char *what)
     return true;
 }
 
+// Guest routines may call back into the HLE, which may run guest routines
+// again (an event handler delivering its own event): the host's stack
+// bounds how deep that goes.
+static const u32 GUEST_CALL_DEPTH = 16;
+static u32 guestCallDepth;
+
 static void callGuest(u32 address, u32 sentinel)
 {
     if (address == sentinel)
         return;
+    // No routine was given; the guest would run from address 0.
+    if (address == 0) {
+        conPrintf("IOP guest call without a routine (address 0); skipped\n");
+        return;
+    }
+    if (guestCallDepth == GUEST_CALL_DEPTH) {
+        conPrintf("IOP guest call at %x nests deeper than %u calls; skipped\n", address, GUEST_CALL_DEPTH);
+        return;
+    }
+    guestCallDepth++;
     iopRegs.gpr[IOP_R_RA] = sentinel;
     iopRegs.pc = address;
     if (!iopHleRunUntil(sentinel, IOP_HLE_CALL_BUDGET, "guest call"))
         iopRegs.pc = sentinel;
+    guestCallDepth--;
 }
 
 void iopHleCallGuest(u32 address) { callGuest(address, IOP_HLE_RETURN); }

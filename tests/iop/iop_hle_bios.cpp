@@ -374,4 +374,23 @@ TEST_F(IopHleBios, EventsByClassAndSpec)
     EXPECT_EQ(0u, call(iopBiosTableB0[0x09], 0x2003)) << "an index past the 32 events";
 }
 
+TEST_F(IopHleBios, GuestCallsNestOnlySoDeep)
+{
+    loadHle("hle_bios");
+    iopRegs.gpr[6] = 0x1000;
+    iopRegs.gpr[7] = iopGuestSymbol(program, "self_deliver");
+    u32 id = call(iopBiosTableB0[0x08], 5, 1);
+    call(iopBiosTableB0[0x0C], id);
+    call(iopBiosTableB0[0x07], 5, 1);
+    EXPECT_EQ(16u, iopGuestWord(iopGuestSymbol(program, "depth")));
+    EXPECT_NE(std::string::npos, console.find("nests deeper than 16 calls; skipped\n")) << console;
+    // A calling event without a routine is not run from address 0.
+    iopRegs.gpr[6] = 0x1000;
+    iopRegs.gpr[7] = 0;
+    id = call(iopBiosTableB0[0x08], 6, 1);
+    call(iopBiosTableB0[0x0C], id);
+    call(iopBiosTableB0[0x07], 6, 1);
+    EXPECT_NE(std::string::npos, console.find("without a routine")) << console;
+}
+
 } // namespace

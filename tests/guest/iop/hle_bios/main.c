@@ -58,6 +58,14 @@ static struct dir_entry entry;
 static u32 ran;
 void card_event_handler(void) { ran++; }
 
+/* A handler that delivers its own event again. */
+u32 depth;
+void self_deliver(void)
+{
+    depth++;
+    bios_deliver_event(0x00000005, 0x0001);
+}
+
 int main(void)
 {
     u32 *r = results;
