@@ -6,7 +6,6 @@
 #include "frontend/config.h"
 #include "iop/cdrom.h"
 #include "iop/iop_cpu.h"
-#include "iop/iop_gpu.h"
 
 // CD-ROM controller.
 u8 cdromRead0() { return 0; }
@@ -21,14 +20,6 @@ void cdromCommandInterrupt() {}
 void cdromReadInterrupt() {}
 void cdromReset() {}
 void cdromDma3(u32, u32, u32) {}
-
-// GPU port.
-void iopGpuWriteData(u32) {}
-u32 iopGpuReadData() { return 0; }
-void iopGpuWriteStatus(u32) {}
-u32 iopGpuReadStatus() { return 0; }
-void GPUwriteDataMem(const u32 *, u32) {}
-void iopGpuDmaChain(u8 *, u32) {}
 
 // Data archive: not built yet, so it holds no entries.
 #include "iop/archive.h"
