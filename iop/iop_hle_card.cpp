@@ -309,48 +309,35 @@ void stopCardCall()
     iopHleToRa();
 }
 
-// Host views of a raw frame and the guest's 128 bytes, or false.
-bool rawFrame(const char *call, u32 *card, u8 **frame, u8 **guest)
+// _card_write and _card_read (a0 port: card 2 above 15; a1 frame; a2 the
+// guest's 128 bytes): the first card event, v0 = 1; 0 for a frame past the
+// card or a buffer outside IOP memory.
+void rawFrame(const char *call, bool write)
 {
-    *card = iopHleArg(0) > 15 ? 1 : 0;
-    u32 f = iopHleArg(1);
+    u32 card = iopHleArg(0) > 15 ? 1 : 0, f = iopHleArg(1);
     if (f >= MCD_FRAMES) {
         conPrintf("%s: frame %u is past the card's last (1023)\n", call, f);
-        return false;
+        iopHleAnswer(0);
+        return;
     }
-    *frame = frameBytes(*card, f);
-    *guest = iopMemSpan(iopHleArg(2), MCD_FRAME_SIZE);
-    if (!*guest)
+    u8 *frame = frameBytes(card, f), *guest = iopMemSpan(iopHleArg(2), MCD_FRAME_SIZE);
+    if (!guest) {
         conPrintf("%s: the buffer at %x is not in IOP memory\n", call, iopHleArg(2));
-    return *guest != nullptr;
-}
-
-void cardWriteCall()
-{
-    u32 card;
-    u8 *frame, *guest;
-    if (!rawFrame("_card_write", &card, &frame, &guest)) {
         iopHleAnswer(0);
         return;
     }
-    memcpy(frame, guest, MCD_FRAME_SIZE);
-    save(card, iopHleArg(1) * MCD_FRAME_SIZE, MCD_FRAME_SIZE);
+    if (write) {
+        memcpy(frame, guest, MCD_FRAME_SIZE);
+        save(card, f * MCD_FRAME_SIZE, MCD_FRAME_SIZE);
+    } else {
+        memcpy(guest, frame, MCD_FRAME_SIZE);
+    }
     firstCardEvent();
     iopHleAnswer(1);
 }
 
-void cardReadCall()
-{
-    u32 card;
-    u8 *frame, *guest;
-    if (!rawFrame("_card_read", &card, &frame, &guest)) {
-        iopHleAnswer(0);
-        return;
-    }
-    memcpy(guest, frame, MCD_FRAME_SIZE);
-    firstCardEvent();
-    iopHleAnswer(1);
-}
+void cardWriteCall() { rawFrame("_card_write", true); }
+void cardReadCall() { rawFrame("_card_read", false); }
 
 void buInitCall()
 {

@@ -49,42 +49,34 @@ void markOpen(u32 area)
         p[2] = p[3] = 0xFF;
 }
 
-void openFirstForm(const RpcCall &c)
-{
-    u32 port, a;
-    u8 *p = openRecord(c, FIRST_SPAN, &port, &a);
-    if (!p)
-        return;
-    for (u32 at : {0u, 64u}) {
-        put32(p, at, 0);
-        put8(p, at + 4, 6);
-        put8(p, at + 5, 0);
-        put32(p, at + 40, 32);
-    }
-    PadPort &pad = pads[port];
-    pad.first = true;
-    pad.firstRecord = a;
-    pad.area = a + 8;
-    markOpen(pad.area);
-    rpcReply(c, 3, 1);
-}
+// The two forms of open differ in where their records keep their words and
+// where the pad area starts.
+struct OpenForm {
+    u32 span;        // bytes of the two records that are written
+    u32 zeroAt, sixAt, thirtyTwoAt;
+    u32 areaOffset;  // pad area = record + this
+    bool PadPort::*opened;
+    u32 PadPort::*record;
+};
+const OpenForm firstForm = {FIRST_SPAN, 0, 4, 40, 8, &PadPort::first, &PadPort::firstRecord};
+const OpenForm secondForm = {SECOND_SPAN, 88, 112, 96, 0, &PadPort::second, &PadPort::secondRecord};
 
-void openSecondForm(const RpcCall &c)
+void openPad(const RpcCall &c, const OpenForm &form)
 {
     u32 port, a;
-    u8 *p = openRecord(c, SECOND_SPAN, &port, &a);
+    u8 *p = openRecord(c, form.span, &port, &a);
     if (!p)
         return;
     for (u32 at : {0u, 64u}) {
-        put32(p, at + 88, 0);
-        put8(p, at + 112, 6);
-        put8(p, at + 113, 0);
-        put32(p, at + 96, 32);
+        put32(p, at + form.zeroAt, 0);
+        put8(p, at + form.sixAt, 6);
+        put8(p, at + form.sixAt + 1, 0);
+        put32(p, at + form.thirtyTwoAt, 32);
     }
     PadPort &pad = pads[port];
-    pad.second = true;
-    pad.secondRecord = a;
-    pad.area = a;
+    pad.*form.opened = true;
+    pad.*form.record = a;
+    pad.area = a + form.areaOffset;
     markOpen(pad.area);
     rpcReply(c, 3, 1);
 }
@@ -142,7 +134,7 @@ void rpcPadUpdate(u32 port)
 void rpcPadServer(const RpcCall &c)
 {
     switch (rpcSendWord(c, 0)) {
-    case 1: openSecondForm(c); break;
+    case 1: openPad(c, secondForm); break;
     case 6: rpcReply(c, 5, 1); break;
     case 9: rpcReply(c, 3, 0); break;
     case 10: rpcReply(c, 4, 1); break;
@@ -156,7 +148,7 @@ void rpcPadServer(const RpcCall &c)
 void rpcPadCommandServer(const RpcCall &c)
 {
     switch (rpcSendWord(c, 0)) {
-    case 0x80000100: openFirstForm(c); break;
+    case 0x80000100: openPad(c, firstForm); break;
     case 0x80000105: rpcReply(c, 5, rpcSendWord(c, 1) == 0 ? 1 : 0); break;
     case 0x80000108: rpcReply(c, 3, 0); break;
     case 0x80000109: rpcReply(c, 4, 2); break;

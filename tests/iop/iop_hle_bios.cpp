@@ -393,4 +393,35 @@ TEST_F(IopHleBios, GuestCallsNestOnlySoDeep)
     EXPECT_NE(std::string::npos, console.find("without a routine")) << console;
 }
 
+TEST_F(IopHleBios, RawCardFrames)
+{
+    iopGuestReset();
+    config.HleBios = 1;
+    iopHleBiosInit();
+    u8 frame[128];
+    for (int i = 0; i < 128; i++)
+        frame[i] = (u8)(255 - i);
+    ASSERT_TRUE(iopMemCopyTo(0x80180000, frame, sizeof frame));
+    struct {
+        u32 port, frame, answer;
+        int card;
+    } cases[] = {{0, 0, 1, 1}, {16, 1023, 1, 2}, {16, 1024, 0, 2}, {0, 5000, 0, 1}};
+    for (const auto &c : cases) {
+        memset(mcdImage(c.card)->data, 0, MCD_SIZE);
+        iopRegs.gpr[6] = 0x80180000;
+        EXPECT_EQ(c.answer, call(iopBiosTableB0[0x4E], c.port, c.frame)) << c.frame;
+        if (c.answer) {
+            EXPECT_EQ(0, memcmp(mcdImage(c.card)->data + c.frame * 128, frame, 128)) << c.frame;
+        }
+        iopRegs.gpr[6] = 0x80181000;
+        EXPECT_EQ(c.answer, call(iopBiosTableB0[0x4F], c.port, c.frame)) << c.frame;
+        if (c.answer) {
+            EXPECT_EQ(0, memcmp(iopMemRam + 0x181000, frame, 128)) << c.frame;
+        }
+    }
+    EXPECT_NE(std::string::npos, console.find("_card_write: frame 1024 is past the card's last (1023)\n"));
+    iopRegs.gpr[6] = 0x01FFFFC0 | 0x80000000;
+    EXPECT_EQ(0u, call(iopBiosTableB0[0x4F], 0, 1)) << "a buffer past IOP RAM";
+}
+
 } // namespace
