@@ -46,6 +46,7 @@ struct Outcome {
     u32 v0;
     u32 pc;
     std::string accesses;
+    u32 count;
 };
 
 Outcome runUnder(int cpu, const std::vector<u32> &code, const std::function<void()> &setup)
@@ -75,12 +76,14 @@ Outcome runUnder(int cpu, const std::vector<u32> &code, const std::function<void
     o.v0 = eeRegs.gpr[2].UL[0];
     o.pc = eeRegs.pc;
     o.accesses = accesses;
+    o.count = eeRegs.cp0[EE_CP0_COUNT];
     return o;
 }
 
 const u32 NOP = 0;
 const u32 ADDIU_V0 = 0x24420001;   // addiu v0, v0, 1
 const u32 MFC0_COUNT = 0x40024800; // mfc0 v0, Count
+const u32 MTC0_COUNT = 0x40824800; // mtc0 v0, Count
 const u32 BNE_NEVER = 0x14000004;  // bne zero, zero, +4: never taken
 const u32 J_BASE = 0x08040000;     // j BASE
 const u32 SQ_T0 = 0x7D080000;      // sq t0, 0(t0)
@@ -97,8 +100,13 @@ TEST(EeExpectedDifferences, TheTable)
         {"a block adds its cycles at its end: Count read inside it has not moved yet",
          {ADDIU_V0, ADDIU_V0, MFC0_COUNT, J_BASE, NOP},
          [] { eeRegs.cp0[EE_CP0_COUNT] = 100; },
-         {106, BASE, ""},
-         {100, BASE + 12, ""}},
+         {106, BASE, "", 110},
+         {100, BASE + 12, "", 106}},
+        {"a block adds its cycles at its end: a Count written inside it moves on by the whole block",
+         {MTC0_COUNT, J_BASE, NOP},
+         [] { eeRegs.gpr[2].UD[0] = 500; },
+         {500, BASE, "", 504},
+         {500, BASE + 4, "", 502}},
         {"the branch test follows every translated branch, taken or not: a pending interrupt is taken at "
          "an untaken one",
          {BNE_NEVER, NOP, ADDIU_V0, J_BASE, NOP},
@@ -107,18 +115,18 @@ TEST(EeExpectedDifferences, TheTable)
              eeHwReg32(EE_HW_INTC_MASK) = 1;
              eeHwReg32(EE_HW_INTC_STAT) = 1;
          },
-         {1, 0x80000200, ""},
-         {0, 0x80000200, ""}},
+         {1, 0x80000200, "", 10},
+         {0, 0x80000200, "", 4}},
         {"SQ is one quadword write, not two doubleword writes",
          {SQ_T0, J_BASE, NOP},
          [] { eeRegs.gpr[8].UD[0] = 0x12340010; },
-         {0, BASE, "w64:16 w64:24 "},
-         {0, BASE, "w128:16 "}},
+         {0, BASE, "w64:16 w64:24 ", 6},
+         {0, BASE, "w128:16 ", 6}},
         {"LQ into r0 is one quadword read, not two doubleword reads",
          {LQ_ZERO, J_BASE, NOP},
          [] { eeRegs.gpr[8].UD[0] = 0x12340020; },
-         {0, BASE, "r64:32 r64:40 "},
-         {0, BASE, "r128:32 "}},
+         {0, BASE, "r64:32 r64:40 ", 6},
+         {0, BASE, "r128:32 ", 6}},
     };
     for (const Case &c : cases) {
         for (int cpu : {1, 0}) {
@@ -128,6 +136,7 @@ TEST(EeExpectedDifferences, TheTable)
             EXPECT_EQ(want.v0, got.v0) << who << c.what;
             EXPECT_EQ(want.pc, got.pc) << who << c.what;
             EXPECT_EQ(want.accesses, got.accesses) << who << c.what;
+            EXPECT_EQ(want.count, got.count) << who << c.what;
         }
     }
     eeGuestUseCpu(1);
