@@ -37,7 +37,7 @@ protected:
 
     // Seeds both runs alike from `seed`, runs `blocks` translated blocks and
     // then the interpreter to the same count; returns the first difference.
-    std::string run(const std::vector<u32> &code, u32 seed, int blocks)
+    std::string run(const std::vector<u32> &code, u32 seed, int blocks, void (*setup)() = nullptr)
     {
         u32 state;
         auto seedRun = [&](int cpu) {
@@ -49,6 +49,7 @@ protected:
             eeRegs.cycle = 1000;
             eeRegs.cp0[EE_CP0_COUNT] = 2000;
             seedMachine(state, code);
+            if (setup) setup();
         };
         seedRun(0);
         for (int i = 0; i < blocks; i++) eeCpu->executeBlock();
@@ -159,6 +160,40 @@ TEST_F(EeDifferential, EveryIntegerInstructionAloneInABlock)
             std::string diff = run(code, f, 1);
             ASSERT_EQ("", diff) << form.name << " word " << std::hex << word;
         }
+    }
+}
+
+// The divisions' edges, where the host's own division would trap or where
+// HI and LO must stay: the same under both back ends, and as the guest
+// expects.
+TEST_F(EeDifferential, DivisionEdges)
+{
+    struct Case {
+        const char *what;
+        u32 funct; // DIV 26, DIVU 27
+        u64 rs, rt;
+        u64 lo, hi;
+    } const cases[] = {
+        {"DIV -2^31 by -1 wraps", 26, 0xFFFFFFFF80000000ull, 0xFFFFFFFFFFFFFFFFull, 0xFFFFFFFF80000000ull, 0},
+        {"DIV by -1", 26, 7, 0xFFFFFFFFFFFFFFFFull, 0xFFFFFFFFFFFFFFF9ull, 0},
+        {"DIV by zero leaves HI and LO", 26, 5, 0, 0x1111, 0x2222},
+        {"DIVU by zero leaves HI and LO", 27, 5, 0, 0x1111, 0x2222},
+        {"DIV truncates toward zero", 26, 0xFFFFFFFFFFFFFFF9ull, 2, 0xFFFFFFFFFFFFFFFDull, 0xFFFFFFFFFFFFFFFFull},
+        {"DIVU of all ones sign-extends its results", 27, 0xFFFFFFFF, 1, 0xFFFFFFFFFFFFFFFFull, 0},
+    };
+    static const Case *current;
+    for (const Case &c : cases) {
+        current = &c;
+        std::vector<u32> code = {rType(4, 5, 0, 0, c.funct), 2u << 26 | (CODE_BASE >> 2), 0};
+        std::string diff = run(code, 77, 1, [] {
+            eeRegs.gpr[4].UD[0] = current->rs;
+            eeRegs.gpr[5].UD[0] = current->rt;
+            eeRegs.lo.UD[0] = 0x1111;
+            eeRegs.hi.UD[0] = 0x2222;
+        });
+        EXPECT_EQ("", diff) << c.what;
+        EXPECT_EQ(c.lo, eeRegs.lo.UD[0]) << c.what;
+        EXPECT_EQ(c.hi, eeRegs.hi.UD[0]) << c.what;
     }
 }
 
