@@ -188,6 +188,8 @@ TEST_F(EeBlockCache, CodeOutsideMappedPagesIsFatal)
     EXPECT_EQ(0u, *slotOf(0x01FFFFF8));
     EXPECT_FALSE(runBlock(0x70000000)) << "the scratchpad has no slots";
     EXPECT_EQ(2, fatalCalls);
+    eeCpu->clear(0x70000000, 16); // clearing there does nothing at all
+    eeCpu->clear(0x01FFFFF8, 4);  // nor past the end of RAM's slots
 }
 
 // Past the reset threshold every slot is cleared and the next block is
