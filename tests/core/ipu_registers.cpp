@@ -313,6 +313,41 @@ TEST_F(IpuDmaTest, ToIpuNormalAndChainTransfers)
     EXPECT_EQ(reg(DMAC_TO_IPU, QWC), 0u);
 }
 
+TEST_F(IpuDmaTest, CallAndRetTagsNestAsOnTheOtherChainChannels)
+{
+    // call (1 quadword) to a cnt and a ret, back to an end: C1, then the
+    // called C2 and C3, then the end's C4.
+    putTag(0x2000, DMA_TAG_CALL, 1, 0x2100);
+    putData(0x2010, 1, 0xC1);
+    putTag(0x2020, DMA_TAG_END, 1, 0);
+    putData(0x2030, 1, 0xC4);
+    putTag(0x2100, DMA_TAG_CNT, 1, 0);
+    putData(0x2110, 1, 0xC2);
+    putTag(0x2120, DMA_TAG_RET, 1, 0);
+    putData(0x2130, 1, 0xC3);
+    setReg(DMAC_TO_IPU, QWC, 0);
+    setReg(DMAC_TO_IPU, TADR, 0x2000);
+    setReg(DMAC_TO_IPU, CHCR, DMA_CHCR_STR | 1u << 2);
+    std::vector<u8> want;
+    for (u8 b : {0xC1, 0xC2, 0xC3, 0xC4}) want.insert(want.end(), 16, b);
+    EXPECT_EQ(inputBytes(), want);
+    EXPECT_EQ(reg(DMAC_TO_IPU, ASR0), 0u);
+    EXPECT_EQ(reg(DMAC_TO_IPU, TADR), 0u);
+    EXPECT_EQ(dStat(), 1u << DMAC_TO_IPU);
+}
+
+TEST_F(IpuDmaTest, ATagThatPointsAtItselfEnds)
+{
+    putTag(0x2000, DMA_TAG_NEXT, 1, 0x2000);
+    setReg(DMAC_TO_IPU, QWC, 0);
+    setReg(DMAC_TO_IPU, TADR, 0x2000);
+    setReg(DMAC_TO_IPU, CHCR, DMA_CHCR_STR | 1u << 2);
+    EXPECT_EQ(ipuInQueue.count, DMA_CHAIN_TAG_LIMIT * 16);
+    EXPECT_EQ(reg(DMAC_TO_IPU, CHCR) & DMA_CHCR_STR, 0u);
+    EXPECT_EQ(dStat(), 1u << DMAC_TO_IPU);
+    EXPECT_NE(consoleText.find("DMA chain stopped after 65536 tags\n"), std::string::npos);
+}
+
 TEST_F(IpuDmaTest, TagInterruptStopsBeforeTheTagsData)
 {
     putTag(0x2000, DMA_TAG_CNT, 3, 0x5550, true);
