@@ -197,7 +197,7 @@ int mpegDecodeMacroblocks(MpegDecoder *d, u8 *window, int *bitPos, FifoQueue *in
         if (withQuant) {
             int code = (int)peek(d, 5);
             drop(d, 5);
-            d->quantScale = d->nonLinearQuant ? mpegNonLinearScale[code] : 2 * code;
+            d->quantScale = mpegQuantScale(code, d->nonLinearQuant);
         }
         const int ls = d->stride;
         if (fieldDct) {

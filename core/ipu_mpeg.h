@@ -41,6 +41,12 @@ extern u8 mpegZigzagScan[64];
 extern u8 mpegAlternateScan[64];
 extern const u8 mpegNonLinearScale[32];
 
+// The quantiser scale of a 5-bit quantiser code.
+static inline int mpegQuantScale(int code, bool nonLinear)
+{
+    return nonLinear ? mpegNonLinearScale[code & 31] : 2 * (code & 31);
+}
+
 // Storage position of the coefficient with natural (row-major) index j.
 static inline int mpegStoragePosition(int j) { return ((j & 0x36) >> 1) | ((j & 0x09) << 2); }
 

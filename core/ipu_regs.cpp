@@ -85,6 +85,7 @@ void ipuConvertRgb(const u8 *macroblock, u8 *destination)
     memset(&picture, 0, sizeof picture);
     picture.nb_fields = 2; // a whole frame
     ipuConverter.start(ipuConverterState, &frame, &picture, nullptr);
+    // The converter's U plane is the blue-difference block, V the red one.
     u8 *planes[3] = {(u8 *)macroblock, (u8 *)macroblock + 256, (u8 *)macroblock + 320};
     ipuConverter.copy(ipuConverterState, planes, 0);
 }
@@ -201,7 +202,7 @@ static void ipuIntraDecode(u32 command)
     // The command's quantiser field is a quantiser code, mapped as a
     // macroblock's own code is.
     int code = (int)((command >> 16) & 0x1F);
-    d->quantScale = d->nonLinearQuant ? mpegNonLinearScale[code] : 2 * code;
+    d->quantScale = mpegQuantScale(code, d->nonLinearQuant);
     d->frameOnlyDct = !(command & (1u << 24));
     d->outputFormat = (command >> 27) & 1;
     memcpy(d->intraMatrix, ipuIntraMatrix, 64);
