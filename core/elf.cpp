@@ -347,6 +347,7 @@ u32 elfSetupArgs(const char *path)
     u32 have = n > 0 ? 1 : 0;
     memcpy(ram + block, &have, 4);
     memcpy(ram + block + 4, &n, 4);
+    recClearRam(block, elfLowestLoad - block);
     if (config.HleBios)
         hleSetMainThreadArgs(n, a);
     return block;

@@ -276,7 +276,18 @@ void recClearRam(u32 ramOffset, u32 bytes)
     if (config.Cpu != 0 || !ramBlocks || bytes == 0 || ramOffset >= EE_RAM_SIZE) return;
     u32 end = bytes > EE_RAM_SIZE - ramOffset ? EE_RAM_SIZE : ramOffset + bytes;
     u32 first = ramOffset & ~3u;
-    std::memset(ramBlocks + first, 0, ((end + 3) & ~3u) - first);
+    u32 last = (end + 3) & ~3u;
+    // Whole pages inside a large range are dropped rather than written, so
+    // clearing never commits slot memory that was never used.
+    const u32 page = 0x1000;
+    u32 inner = (first + page - 1) & ~(page - 1), innerEnd = last & ~(page - 1);
+    if (innerEnd > inner && innerEnd - inner >= 16 * page) {
+        std::memset(ramBlocks + first, 0, inner - first);
+        zeroMapped(ramBlocks + inner, innerEnd - inner);
+        std::memset(ramBlocks + innerEnd, 0, last - innerEnd);
+        return;
+    }
+    std::memset(ramBlocks + first, 0, last - first);
 }
 
 void recCompileBlock()

@@ -141,6 +141,7 @@ TEST_F(EeBlockCache, WritesClearTheSlotsOfTheWordsTheyCover)
         {"quadword", [] { u64 q[2] = {}; eeMemWrite128(BASE, q); }, 0xFu},
         {"host copy", [] { u32 w = 0; eeMemCopyTo(BASE + 0x14, &w, 4); }, 1u << 5},
         {"DMA span", [] { dmaGuestSpan(BASE + 0x18, 8); }, 3u << 6},
+        {"a span of many pages", [] { dmaGuestSpan(BASE - 0x10, 0x40000); }, 0xFFu},
         {"range clear", [] { eeCpu->clear(BASE + 4, 2); }, 3u << 1},
     };
     for (const Case &c : cases) {
