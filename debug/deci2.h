@@ -11,6 +11,7 @@
 enum : u32 {
     RDBG_BUFFER_SIZE = 0x20000, // receive and reply buffers
     RDBG_LOG_SIZE = 1024,       // one log line, longer text is cut
+    RDBG_TEXT_SIZE = 960,       // a request's text, with room for the line's head
     RDBG_MAX_BREAKPOINTS = 32,
 };
 

@@ -306,7 +306,7 @@ void rdbgHandleDbgp(const u8 *rx, u8 *tx, char *logLine, RdbgStatus *status)
     tx[12] = DBGP_OK;
     rdbgSwapNodes(tx);
 
-    char textBuffer[RDBG_LOG_SIZE];
+    char textBuffer[RDBG_TEXT_SIZE];
     RdbgText text = {textBuffer, sizeof textBuffer, 0};
     textBuffer[0] = 0;
     switch (type) {

@@ -126,7 +126,7 @@ void rdbgHandleIloadp(const u8 *rx, u8 *tx, char *logLine)
     tx[10] = 0;
     rdbgSwapNodes(tx);
 
-    char textBuffer[RDBG_LOG_SIZE] = "";
+    char textBuffer[RDBG_TEXT_SIZE] = "";
     RdbgText text = {textBuffer, sizeof textBuffer, 0};
     if (cmd % 2 == 0 && cmd <= 8) rdbgTextAdd(&text, "code=%s action=%d stamp=%d moduleId=0x%X", names[cmd / 2], action, stamp, moduleId);
     else rdbgTextAdd(&text, "code=%d[unknown]", cmd);
@@ -161,7 +161,7 @@ void rdbgHandleNetmp(const u8 *rx, u8 *tx, char *logLine)
     tx[8] = (u8)(code + 1);
     tx[9] = 0;
 
-    char textBuffer[RDBG_LOG_SIZE] = "";
+    char textBuffer[RDBG_TEXT_SIZE] = "";
     RdbgText text = {textBuffer, sizeof textBuffer, 0};
     size_t dataBytes = length > 10 ? length - 10 : 0;
     switch (code) {

@@ -70,8 +70,8 @@ namespace {
 // Guarded by the event's lock.
 bool runThreadActive = false;
 bool parked = false;
-// A request that found the machine running lets it run on afterwards,
-// unless the request itself stopped or restarted it.
+// The run thread wakes after the request: one that found the machine
+// running lets it run on, unless it stopped it; a start wakes it too.
 bool resumeAfterRequest = false;
 
 std::atomic<bool> quitting{false};
@@ -193,7 +193,8 @@ void rdbgSetServerHooks(const RdbgServerHooks &h) { hooks = h; }
 u32 rdbgStopRun()
 {
     std::unique_lock<std::mutex> hold(rdbgRunStateEvent.lock);
-    u32 was = rdbgRunFlag.exchange(0) != 0 || resumeAfterRequest;
+    // A start the run thread has not woken for yet counts as running.
+    u32 was = rdbgRunFlag.exchange(0) != 0 || resumeAfterRequest || rdbgRunStateEvent.signalled;
     resumeAfterRequest = false;
     rdbgRunStateEvent.signalled = false;
     if (runThreadActive) rdbgRunStateEvent.changed.wait(hold, [] { return parked || quitting.load(); });
@@ -206,13 +207,19 @@ void rdbgStartRun(u32 count, u32 mode)
     std::lock_guard<std::mutex> hold(rdbgRunStateEvent.lock);
     rdbgStepCount = count;
     rdbgStepMode = mode;
+    // While serving, the run thread wakes only after the reply has gone, so
+    // the host never sees a break notification before it.
+    if (runThreadActive) {
+        resumeAfterRequest = true;
+        return;
+    }
     rdbgRunStateEvent.signalled = true;
     rdbgRunStateEvent.changed.notify_all();
 }
 
 void rdbgRunStep()
 {
-    u32 pc = eeRegs.pc, word = 0;
+    u32 pc = eeRegs.pc, word = 0, cycle = eeRegs.cycle;
     if (!eeMemPeek32(pc, &word)) word = 0;
     // A BREAK in the program stops before it and is not executed.
     if (word == 0x0000000D) {
@@ -240,8 +247,10 @@ void rdbgRunStep()
         notifyBreak(DBGP_STOPPED, count);
         return;
     }
+    // A branch steps with its delay slot, so the cycle can pass the break
+    // cycle without landing on it: reaching or passing it stops.
     u32 after = rdbgBreakAfter.load();
-    if (after != 0 && after == eeRegs.cycle) {
+    if (after != 0 && after != cycle && after - cycle <= eeRegs.cycle - cycle) {
         notifyBreak(DBGP_STOPPED, count);
         rdbgBreakAfter.store(0);
         if (hooks.breakAfterCleared) hooks.breakAfterCleared(hooks.user);
