@@ -1,9 +1,13 @@
-// IOP interpreter speed: runs the IOP compute kernel through executeBlock
-// and prints the number of guest instructions executed; divide by the
-// process time to get instructions per second.
+// IOP speed: runs the IOP compute kernel through executeBlock under the
+// interpreter or the recompiler and prints the number of guest
+// instructions executed; divide by the process time to get instructions
+// per second.
+//   bench_iop_interp [rounds] [interp|rec]
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "frontend/config.h"
 #include "iop/iop_cpu.h"
 #include "iop/iop_memory.h"
 #include "support/iop_guest.h"
@@ -11,6 +15,19 @@
 int main(int argc, char **argv)
 {
     u32 rounds = argc > 1 ? (u32)strtoul(argv[1], nullptr, 0) : 1000;
+    const char *backEnd = argc > 2 ? argv[2] : "interp";
+    bool rec = !strcmp(backEnd, "rec");
+    if (!rec && strcmp(backEnd, "interp")) {
+        fprintf(stderr, "usage: %s [rounds] [interp|rec]\n", argv[0]);
+        return 2;
+    }
+    iopGuestReset();
+    if (rec) {
+        if (iopCpuRecompiler.init() != 0)
+            return 1;
+        config.Cpu = 0;
+        iopCpu = &iopCpuRecompiler;
+    }
     IopGuestProgram program;
     if (!iopGuestLoad("iop_bench_kernel", &program)) {
         fprintf(stderr, "%s\n", program.error.c_str());
@@ -24,7 +41,7 @@ int main(int argc, char **argv)
         return 1;
     }
     u32 executed = iopRegs.cycle - start;
-    printf("rounds %u, guest instructions %u, result %08x\n", rounds, executed,
+    printf("%s: rounds %u, guest instructions %u, result %08x\n", backEnd, rounds, executed,
            iopGuestWord(program.symbols.at("bench_result")));
     return 0;
 }

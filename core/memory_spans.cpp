@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "core/memory.h"
+#include "frontend/config.h"
+#include "iop/iop_cpu.h"
 #include "iop/iop_memory.h"
 #include "recompiler/rec_ee.h"
 
@@ -56,6 +58,8 @@ const u8 *span(u32 address, u32 size, bool write)
     if (!p || (write && readOnly) || size == 0 || size > room) return nullptr;
     // A writer may change code: what was compiled from it is stale.
     if (write && p >= eeMemRam && p < eeMemRam + EE_RAM_SIZE) recClearRam((u32)(p - eeMemRam), size);
+    if (write && config.Cpu == 0 && p >= iopMemRam && p < iopMemRam + IOP_RAM_SIZE)
+        iopCpu->clear((u32)(p - iopMemRam) & ~3u, (((u32)(p - iopMemRam) & 3) + size + 3) / 4);
     return p;
 }
 

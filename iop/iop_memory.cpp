@@ -250,7 +250,7 @@ void iopMemWrite32(u32 address, u32 value)
         iopCpu->clear(address, 1);  // cache-clearing writes drop translations
 }
 
-u8 *iopMemSpan(u32 address, u32 size)
+static u8 *iopMemView(u32 address, u32 size)
 {
     if (size == 0)
         size = 1;
@@ -265,6 +265,15 @@ u8 *iopMemSpan(u32 address, u32 size)
         if (iopMemReadLut[p] != base + (p - (address >> 16)) * IOP_BLOCK_SIZE)
             return nullptr;
     return base + (address & 0xFFFF);
+}
+
+// A span may be written through: what was translated from it is stale.
+u8 *iopMemSpan(u32 address, u32 size)
+{
+    u8 *p = iopMemView(address, size);
+    if (p)
+        iopCpu->clear(address & ~3u, ((address & 3) + (size ? size : 1) + 3) / 4);
+    return p;
 }
 
 bool iopMemPeek32(u32 address, u32 *out)
@@ -298,7 +307,7 @@ bool iopMemCopyFrom(void *dst, u32 address, u32 size)
 {
     if (size == 0)
         return true;
-    const u8 *src = iopMemSpan(address, size);
+    const u8 *src = iopMemView(address, size);
     if (!src)
         return false;
     memcpy(dst, src, size);

@@ -4,8 +4,6 @@
 #include "recompiler/rec_ee.h"
 
 #include <libintl.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +17,7 @@
 #include "frontend/plugins.h"
 #include "frontend/run_control.h"
 #include "recompiler/cpuid.h"
+#include "recompiler/rec_buffer.h"
 #include "recompiler/rec_ee_compile.h"
 
 u8 **recBlockLut;
@@ -51,7 +50,6 @@ enum : u32 {
 u8 *ramBlocks;
 u8 *romBlocks;
 u8 *rom1Blocks;
-size_t codeMapping; // the buffer and its guard page
 
 // Blocks being executed right now (a fall-back can run guest code of its
 // own, such as a kernel call that calls the guest back); the buffer is
@@ -59,47 +57,23 @@ size_t codeMapping; // the buffer and its guard page
 u32 runDepth;
 bool resetPending;
 
-// Zero pages of an anonymous mapping, without touching them: they are only
-// committed once written.
-u8 *mapZeroed(size_t size)
-{
-    void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return p == MAP_FAILED ? nullptr : (u8 *)p;
-}
-
-void zeroMapped(u8 *p, size_t size)
-{
-    if (p && madvise(p, size, MADV_DONTNEED) != 0) std::memset(p, 0, size);
-}
-
-void unmap(u8 *&p, size_t size)
-{
-    if (p) munmap(p, size);
-    p = nullptr;
-}
-
 void freeTables()
 {
     std::free(recBlockLut);
     recBlockLut = nullptr;
-    unmap(recCodeBuffer, codeMapping);
-    unmap(ramBlocks, RAM_SLOTS);
-    unmap(romBlocks, ROM_SLOTS);
-    unmap(rom1Blocks, ROM1_SLOTS);
+    recUnmapCode(recCodeBuffer, REC_CODE_SIZE);
+    recUnmap(ramBlocks, RAM_SLOTS);
+    recUnmap(romBlocks, ROM_SLOTS);
+    recUnmap(rom1Blocks, ROM1_SLOTS);
 }
 
 bool allocTables()
 {
-    long page = sysconf(_SC_PAGESIZE);
-    codeMapping = REC_CODE_SIZE + (size_t)page;
     recBlockLut = (u8 **)std::calloc(0x10000, sizeof(u8 *));
-    void *code = mmap(nullptr, codeMapping, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    recCodeBuffer = code == MAP_FAILED ? nullptr : (u8 *)code;
-    // Code that ran off the end would fault on the guard page at once.
-    if (recCodeBuffer && mprotect(recCodeBuffer + REC_CODE_SIZE, (size_t)page, PROT_NONE) != 0) unmap(recCodeBuffer, codeMapping);
-    ramBlocks = mapZeroed(RAM_SLOTS);
-    romBlocks = mapZeroed(ROM_SLOTS);
-    rom1Blocks = mapZeroed(ROM1_SLOTS);
+    recCodeBuffer = recMapCode(REC_CODE_SIZE);
+    ramBlocks = recMapZeroed(RAM_SLOTS);
+    romBlocks = recMapZeroed(ROM_SLOTS);
+    rom1Blocks = recMapZeroed(ROM1_SLOTS);
     return recBlockLut && recCodeBuffer && ramBlocks && romBlocks && rom1Blocks;
 }
 
@@ -140,13 +114,7 @@ void reportCpu()
     conPrintf("\t%sDetected MMX2\n", detected(recHasMmxExt));
 }
 
-// Slot of a guest address, or null when its page has none. The slot is the
-// aligned word's, so an unaligned pc never reaches a neighbour's bytes.
-inline u32 *slotOf(u32 address)
-{
-    u8 *slots = recBlockLut[address >> 16];
-    return slots ? (u32 *)(slots + (address & 0xFFFC)) : nullptr;
-}
+inline u32 *slotOf(u32 address) { return recSlotOf(recBlockLut, address); }
 
 void resetBuffer()
 {
@@ -247,9 +215,9 @@ int recInit()
 
 void recReset()
 {
-    zeroMapped(ramBlocks, RAM_SLOTS);
-    zeroMapped(romBlocks, ROM_SLOTS);
-    zeroMapped(rom1Blocks, ROM1_SLOTS);
+    recZeroMapped(ramBlocks, RAM_SLOTS);
+    recZeroMapped(romBlocks, ROM_SLOTS);
+    recZeroMapped(rom1Blocks, ROM1_SLOTS);
     // Running blocks keep their bytes until they have returned.
     if (runDepth == 0)
         resetBuffer();
@@ -283,7 +251,7 @@ void recClearRam(u32 ramOffset, u32 bytes)
     u32 inner = (first + page - 1) & ~(page - 1), innerEnd = last & ~(page - 1);
     if (innerEnd > inner && innerEnd - inner >= 16 * page) {
         std::memset(ramBlocks + first, 0, inner - first);
-        zeroMapped(ramBlocks + inner, innerEnd - inner);
+        recZeroMapped(ramBlocks + inner, innerEnd - inner);
         std::memset(ramBlocks + innerEnd, 0, last - innerEnd);
         return;
     }
