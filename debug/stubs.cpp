@@ -19,5 +19,3 @@ StatsCounter statsMainTable[64] = {
 #include "debug/debug_windows.h"
 int dbgDebuggerDlgProc(GtkWidget *) { return 0; }
 int dbgMemoryDlgProc(GtkWidget *) { return 0; }
-int rdbgSetupDlgProc(GtkWidget *) { return 0; }
-int rdbgServerDlgProc(GtkWidget *) { return 0; }
