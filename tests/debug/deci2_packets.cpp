@@ -64,6 +64,26 @@ protected:
     }
     std::string log() const { return line; }
 
+    // A memory request's result, reply length and log line ("[" starts a
+    // whole line to match; other texts only name the case).
+    struct MemCase {
+        u8 dst;
+        u16 id;
+        Bytes mem;
+        u8 result;
+        u32 length;
+        const char *log;
+    };
+    void expectMem(u8 type, const MemCase &c)
+    {
+        Bytes r = reply(dbgpPacket(type, 0, 0, c.mem, c.dst, c.id));
+        if (c.log[0] == '[') {
+            EXPECT_EQ(c.log, log());
+        }
+        EXPECT_EQ(c.result, r[12]) << c.log;
+        EXPECT_EQ(c.length, r.size()) << c.log;
+    }
+
     Bytes rx, tx;
     char line[RDBG_LOG_SIZE] = "";
     RdbgStatus status = {};
@@ -387,14 +407,7 @@ TEST_F(Deci2Packets, RdmemAnswersTheBytesOrTheReason)
     for (u32 i = 0; i < 64; i++) eeMemRam[0x100000 + i] = (u8)(i * 3 + 1);
     for (u32 i = 0; i < 16; i++) vu0State.mem[0xFF0 + i] = (u8)(0xA0 + i);
     iopMemRam[0x1000] = 0x42;
-    struct Case {
-        u8 dst;
-        u16 id;
-        Bytes mem;
-        u8 result;
-        u32 length;
-        const char *log;
-    } cases[] = {
+    const MemCase cases[] = {
         {'E', 0, memData(0, 2, 0x80100000, 64), 0, 92, "[DBGP H->E/001C] CPU/RDMEM 80100000/40"},
         {'E', 0, memData(0, 4, 0x00100008, 16), 1, 28, "[DBGP H->E/001C] CPU/RDMEM 00100008/10 ALIGN ERROR"},
         {'E', 0, memData(0, 2, 0x00100000, 6), 1, 28, "[DBGP H->E/001C] CPU/RDMEM 00100000/6 ALIGN ERROR"},
@@ -412,12 +425,7 @@ TEST_F(Deci2Packets, RdmemAnswersTheBytesOrTheReason)
         {'I', 0, memData(0, 0, 0x1A000000, 4), 17, 28, "[DBGP H->I/001C] CPU/RDMEM 1A000000/4 ADDRESS ERROR"},
         {'I', 0, memData(0, 0, 0x001FFFFC, 8), 17, 28, "[DBGP H->I/001C] CPU/RDMEM 001FFFFC/8 ADDRESS ERROR"},
     };
-    for (const Case &c : cases) {
-        Bytes r = reply(dbgpPacket(DBGP_RDMEM, 0, 0, c.mem, c.dst, c.id));
-        EXPECT_EQ(c.log, log());
-        EXPECT_EQ(c.result, r[12]) << c.log;
-        EXPECT_EQ(c.length, r.size()) << c.log;
-    }
+    for (const MemCase &c : cases) expectMem(DBGP_RDMEM, c);
     Bytes r = reply(dbgpPacket(DBGP_RDMEM, 0, 0, memData(0, 2, 0x80100000, 64)));
     EXPECT_EQ(0, std::memcmp(r.data() + 28, eeMemRam + 0x100000, 64));
     r = reply(dbgpPacket(DBGP_RDMEM, 0, 0, memData(1, 4, 0x1FF0, 16), 'E', 1));
@@ -435,28 +443,17 @@ TEST_F(Deci2Packets, WrmemWritesOnlyInsideGuestMemory)
     EXPECT_EQ(0x0000000Du, eeGuestRead32(0x00100010));
 
     std::vector<u8> romBefore(eeMemBios, eeMemBios + 16);
-    struct Case {
-        u8 dst;
-        u16 id;
-        Bytes mem;
-        u8 result;
-        u32 length;
-    } cases[] = {
-        {'E', 0, memData(0, 0, 0x00100020, 8, words({0x11111111})), 1, 28},       // data past the packet
-        {'E', 0, memData(0, 0, 0x01FFFFFC, 8, words({1, 2})), 17, 28},            // past the end of RAM
-        {'E', 0, memData(0, 0, 0x1FC00000, 8, words({1, 2})), 17, 28},            // the ROM image
-        {'E', 0, memData(0, 0, 0x0A000000, 4, words({1})), 17, 28},               // no page
-        {'E', 2, memData(1, 0, 0x00003FFC, 8, words({1, 2})), 17, 28},            // past VU1 data
-        {'E', 0, memData(0, 3, 0x00100004, 8, words({1, 2})), 1, 40},             // misaligned: length as sent
-        {'I', 0, memData(0, 0, 0x1A000000, 4, words({1})), 17, 32},               // no IOP page
-        {'I', 0, memData(0, 0, 0xBFC00000, 8, words({1, 2})), 17, 36},            // the IOP's view of the ROM
+    const MemCase cases[] = {
+        {'E', 0, memData(0, 0, 0x00100020, 8, words({0x11111111})), 1, 28, "data past the packet"},
+        {'E', 0, memData(0, 0, 0x01FFFFFC, 8, words({1, 2})), 17, 28, "past the end of RAM"},
+        {'E', 0, memData(0, 0, 0x1FC00000, 8, words({1, 2})), 17, 28, "the ROM image"},
+        {'E', 0, memData(0, 0, 0x0A000000, 4, words({1})), 17, 28, "no page"},
+        {'E', 2, memData(1, 0, 0x00003FFC, 8, words({1, 2})), 17, 28, "past VU1 data"},
+        {'E', 0, memData(0, 3, 0x00100004, 8, words({1, 2})), 1, 40, "misaligned: length as sent"},
+        {'I', 0, memData(0, 0, 0x1A000000, 4, words({1})), 17, 32, "no IOP page"},
+        {'I', 0, memData(0, 0, 0xBFC00000, 8, words({1, 2})), 17, 36, "the IOP's view of the ROM"},
     };
-    for (const Case &c : cases) {
-        Bytes request = dbgpPacket(DBGP_WRMEM, 0, 0, c.mem, c.dst, c.id);
-        r = reply(request);
-        EXPECT_EQ(c.result, r[12]) << log();
-        EXPECT_EQ(c.length, r.size()) << log();
-    }
+    for (const MemCase &c : cases) expectMem(DBGP_WRMEM, c);
     EXPECT_EQ(0u, eeGuestRead32(0x00100020));
     EXPECT_EQ(0, std::memcmp(romBefore.data(), eeMemBios, 16));
 
