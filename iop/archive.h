@@ -10,5 +10,8 @@ int arcSeek(int handle, s32 offset, int whence);
 int arcRead(int handle, void *buffer, s32 count);
 int arcWrite(int handle, const void *buffer, s32 count);
 int arcClose(int handle);
+// Machine reset: the archive is forgotten with the IOP memory its table
+// lived in, and read again by the next call.
+void arcReset();
 
 #endif

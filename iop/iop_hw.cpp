@@ -6,6 +6,7 @@
 
 #include "frontend/console.h"
 #include "frontend/plugins.h"
+#include "iop/archive.h"
 #include "iop/cdrom.h"
 #include "iop/cdvd.h"
 #include "iop/iop_counters.h"
@@ -28,6 +29,7 @@ void iopHwReset()
     cdromReset();
     cdvdReset();
     iopCounterInit();
+    arcReset();
 }
 
 // Counter register at offset o: index 0-5 and register 0 (count), 4 (mode)
