@@ -208,6 +208,17 @@ void onEdit(GtkEditable *editable, gpointer)
     }
 }
 
+// The break-cycle edit takes digits only.
+void onDigitsOnly(GtkEditable *editable, const gchar *text, gint length, gint *, gpointer)
+{
+    size_t n = length < 0 ? strlen(text) : (size_t)length;
+    for (size_t i = 0; i < n; i++)
+        if (!isdigit((unsigned char)text[i])) {
+            g_signal_stop_emission_by_name(editable, "insert-text");
+            return;
+        }
+}
+
 void onRadio(GtkToggleButton *radio, gpointer)
 {
     if (!gtk_toggle_button_get_active(radio) || serverWindow->rewriting) return;
@@ -280,6 +291,7 @@ void buildServerWindow(GtkWidget *owner)
     GtkWidget *after = labelled(breaks, "Break after (cycles):", add(RDBG_ID_BREAK_AFTER, gtk_entry_new()));
     gtk_entry_set_max_length(GTK_ENTRY(after), 10);
     gtk_entry_set_input_purpose(GTK_ENTRY(after), GTK_INPUT_PURPOSE_DIGITS);
+    g_signal_connect(after, "insert-text", G_CALLBACK(onDigitsOnly), nullptr);
 
     GtkWidget *buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
     gtk_box_pack_start(GTK_BOX(rows), buttons, FALSE, FALSE, 0);

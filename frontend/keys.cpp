@@ -6,11 +6,16 @@
 #include "frontend/gui.h"
 #include "frontend/plugins.h"
 #include "frontend/run_control.h"
+#include "platform/output.h"
 
 u32 guiPadPolls;
 
 void guiPollPadKeys()
 {
+    // The remote debugger's run thread steps the machine: the plugins' key
+    // events may reach GTK, and Esc rebuilds the main window, so keys are
+    // taken on the GUI thread only.
+    if (!platformOnGuiThread()) return;
     guiPadPolls++;
     if (pad1Plugin.handle && pad1Plugin.PADkeyEvent)
         guiHandleKeyEvent(pad1Plugin.PADkeyEvent());

@@ -65,6 +65,8 @@ gboolean showPendingBox(gpointer data)
 }
 } // namespace
 
+bool platformOnGuiThread() { return onGuiThread(); }
+
 void platformSetConsoleHook(PlatformTextHook hook, void *user)
 {
     consoleHook = hook;

@@ -19,6 +19,9 @@ void platformConsoleSetTitle(const char *title);
 // is handed to the GUI thread and this returns at once.
 void platformMessageBox(const char *title, const char *text);
 
+// True on the thread that runs the GUI (the only one that may call GTK).
+bool platformOnGuiThread();
+
 // A hook replaces the real sink until it is removed (hook = nullptr).
 void platformSetConsoleHook(PlatformTextHook hook, void *user);
 void platformSetMessageBoxHook(PlatformTextHook hook, void *user);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "debug/deci2_fixture.h"
 #include "debug/deci2_server.h"
 #include "frontend/config.h"
+#include "frontend/gui.h"
 #include "platform/output.h"
 #include "support/ee_guest.h"
 #include "support/paths.h"
@@ -421,6 +423,18 @@ TEST_F(Deci2Server, APortInUseIsReported)
     ASSERT_EQ(1, rdbgStartThreads());
     rdbgStopServer();
     EXPECT_TRUE(logHas("[VORNA] Commmunication lost. THE END"));
+}
+
+// The run thread reaches the frame clock's key poll; the plugins' key
+// events may call GTK, so only the GUI thread takes them.
+TEST(Deci2RunThread, KeysAreTakenOnTheGuiThreadOnly)
+{
+    u32 before = guiPadPolls;
+    std::thread worker([] { guiPollPadKeys(); });
+    worker.join();
+    EXPECT_EQ(before, guiPadPolls);
+    guiPollPadKeys();
+    EXPECT_EQ(before + 1, guiPadPolls);
 }
 
 } // namespace

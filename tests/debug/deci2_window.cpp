@@ -193,7 +193,7 @@ gboolean driveServer(gpointer data)
         s->step++;
         return G_SOURCE_CONTINUE;
     }
-    case 1:
+    case 1: {
         if (logText(w).find("CPU/GETCONF") == std::string::npos || entryText(w, RDBG_ID_EE_PC) != "00100ABC")
             return G_SOURCE_CONTINUE;
         EXPECT_NE(std::string::npos, logText(w).find("[NETMP H->H/000C] code=STATUS"));
@@ -201,12 +201,16 @@ gboolean driveServer(gpointer data)
         EXPECT_EQ("00000000", entryText(w, RDBG_ID_BREAK_AT));
         gtk_entry_set_text(GTK_ENTRY(findControl(w, RDBG_ID_BREAK_AT)), "12G");
         gtk_entry_set_text(GTK_ENTRY(findControl(w, RDBG_ID_BREAK_AFTER)), "500");
+        gint end = 3;
+        gtk_editable_insert_text(GTK_EDITABLE(findControl(w, RDBG_ID_BREAK_AFTER)), "7x", -1, &end); // refused
         s->step++;
         return G_SOURCE_CONTINUE;
+    }
     case 2:
         if (entryText(w, RDBG_ID_BREAK_AT) != "00000012") return G_SOURCE_CONTINUE;
         EXPECT_EQ(0x12u, rdbgBreakAt.load());
         EXPECT_EQ(500u, rdbgBreakAfter.load());
+        EXPECT_EQ("500", entryText(w, RDBG_ID_BREAK_AFTER));
         EXPECT_FALSE(gtk_widget_get_sensitive(findControl(w, RDBG_ID_DEBUG_IOP)));
         EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(findControl(w, RDBG_ID_DEBUG_EE))));
         gtk_button_clicked(GTK_BUTTON(findControl(w, RDBG_ID_CLEAR)));
