@@ -75,6 +75,13 @@ void answer1(u8 value)
     answer(1);
 }
 
+// One status byte and the interrupt type it comes with.
+void answerStat(u8 value, u8 type)
+{
+    answer1(value);
+    cd.stat = type;
+}
+
 void answerBytes(const char *bytes, u8 count)
 {
     memcpy(cd.result, bytes, count);
@@ -134,8 +141,7 @@ void advanceSector()
 void motorAnswer(u8 type)
 {
     cd.statP |= 2;
-    answer1(cd.statP);
-    cd.stat = type;
+    answerStat(cd.statP, type);
 }
 
 void getTN()
@@ -193,41 +199,34 @@ void respond(u8 code)
         motorAnswer(STAT_ACKNOWLEDGE);
         break;
     case 0x01:
-        answer1(cd.statP);
-        cd.stat = STAT_ACKNOWLEDGE;
+        answerStat(cd.statP, STAT_ACKNOWLEDGE);
         break;
     case 0x03:
-        answer1(cd.statP);
+        answerStat(cd.statP, STAT_ACKNOWLEDGE);
         cd.statP |= 0x82;
-        cd.stat = STAT_ACKNOWLEDGE;
         break;
     case 0x04: case 0x05: case 0x07:
         motorAnswer(STAT_COMPLETE);
         break;
     case 0x08:
         cd.statP &= ~2;
-        answer1(cd.statP);
-        cd.stat = STAT_COMPLETE;
+        answerStat(cd.statP, STAT_COMPLETE);
         break;
     case 0x09:
-        answer1(cd.statP);
-        cd.stat = STAT_ACKNOWLEDGE;
+        answerStat(cd.statP, STAT_ACKNOWLEDGE);
         scheduleIrq(0x29, COMMAND_DELAY);
         break;
     case 0x29:
         cd.statP = (u8)((cd.statP & ~0x20) | 2);
-        answer1(cd.statP);
-        cd.stat = STAT_COMPLETE;
+        answerStat(cd.statP, STAT_COMPLETE);
         break;
     case 0x0A:
         cd.statP = 2;
-        answer1(2);
-        cd.stat = STAT_ACKNOWLEDGE;
+        answerStat(2, STAT_ACKNOWLEDGE);
         scheduleIrq(0x2A, COMMAND_DELAY);
         break;
     case 0x2A:
-        answer1(cd.statP);
-        cd.stat = STAT_COMPLETE;
+        answerStat(cd.statP, STAT_COMPLETE);
         break;
     case 0x0F:
         cd.statP |= 2;
@@ -271,8 +270,7 @@ void respond(u8 code)
         break;
     case 0x1C:
         cd.statP = 2;
-        answer1(2);
-        cd.stat = STAT_ACKNOWLEDGE;
+        answerStat(2, STAT_ACKNOWLEDGE);
         break;
     case 0xFA:
         if (!cd.reading)

@@ -3,48 +3,23 @@
  * library does, then opens and reads entries on "qvdata:". The first path
  * names an archive with a wrong magic, which never opens; loading the
  * module again with the good path makes the next call read that one. */
-#include "rpc_sif.h"
+#include "rpc_fileio.h"
 
-#define FILEIO 0x80000001
 #define LOADFILE 0x80000006
 
 static u32 reply[4] __attribute__((aligned(16)));
-static u32 request[4] __attribute__((aligned(16)));
-static char big_request[1024] __attribute__((aligned(16)));
-static u32 fixup[12] __attribute__((aligned(16)));
+static char load_request[1024] __attribute__((aligned(16)));
 static u8 whole[40000] __attribute__((aligned(16)));
 static u8 halves[40000] __attribute__((aligned(16)));
 
 static void load_archive_module(const char *archive)
 {
-    for (u32 i = 0; i < sizeof big_request; i++)
-        big_request[i] = 0;
-    rpc_strcpy(big_request + 8, "cdrom0:\\MODULES\\QVDATA.IRX;1");
-    rpc_strcpy(big_request + 267, archive);
-    rpc_call(LOADFILE, 0, big_request, 512, reply, 16);
+    for (u32 i = 0; i < sizeof load_request; i++)
+        load_request[i] = 0;
+    rpc_strcpy(load_request + 8, "cdrom0:\\MODULES\\QVDATA.IRX;1");
+    rpc_strcpy(load_request + 267, archive);
+    rpc_call(LOADFILE, 0, load_request, 512, reply, 16);
 }
-
-static s32 fio_open(const char *path)
-{
-    *(u32 *)big_request = 1;
-    u32 n = rpc_strcpy(big_request + 4, path);
-    rpc_call(FILEIO, 0, big_request, 4 + n + 1, reply, 16);
-    return (s32)reply[0];
-}
-
-static s32 fio_simple(u32 function, u32 w0, u32 w1, u32 w2, u32 size)
-{
-    request[0] = w0;
-    request[1] = w1;
-    request[2] = w2;
-    request[3] = (u32)fixup;
-    rpc_call(FILEIO, function, request, size, reply, 16);
-    return (s32)reply[0];
-}
-
-static s32 fio_close(s32 fd) { return fio_simple(1, (u32)fd, 0, 0, 4); }
-static s32 fio_read(s32 fd, void *to, u32 n) { return fio_simple(2, (u32)fd, (u32)to, n, 16); }
-static s32 fio_lseek(s32 fd, s32 offset, u32 whence) { return fio_simple(4, (u32)fd, (u32)offset, whence, 12); }
 
 /* FNV-1a of n bytes. */
 static u32 fnv(const u8 *p, u32 n)
@@ -61,19 +36,19 @@ int main(void)
     rpc_bind(FILEIO);
 
     load_archive_module("\\QV\\BAD.QV;1");
-    line("bad magic", fio_open("qvdata:ABC"));
-    line("bad magic again", fio_open("qvdata:ABC"));
+    line("bad magic", fio_open("qvdata:ABC", 1));
+    line("bad magic again", fio_open("qvdata:ABC", 1));
 
     load_archive_module("\\QV\\GOOD.QV;1");
-    s32 fd = fio_open("qvdata:ABC");
+    s32 fd = fio_open("qvdata:ABC", 1);
     line("abc archive fd", fd >= 0 && (fd & 0x20) != 0);
     u8 *abc = halves;
     line("abc read", fio_read(fd, abc, 16));
     line_hex("abc bytes", ((u32)abc[0] << 16) | ((u32)abc[1] << 8) | abc[2]);
     line("abc close", fio_close(fd));
-    line("missing", fio_open("qvdata:NONE"));
+    line("missing", fio_open("qvdata:NONE", 1));
 
-    fd = fio_open("qvdata:BIG");
+    fd = fio_open("qvdata:BIG", 1);
     line("big whole", fio_read(fd, whole, sizeof whole));
     line_hex("big fnv", fnv(whole, sizeof whole));
     line("big rewind", fio_lseek(fd, 0, 0));

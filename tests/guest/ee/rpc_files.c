@@ -2,38 +2,9 @@
  * seek, a name that tries to leave it), the plain read's fix-up record, a
  * file on the disc through a CD descriptor, and the ROM images, which host
  * code reads but never writes. */
-#include "rpc_sif.h"
+#include "rpc_fileio.h"
 
-#define FILEIO 0x80000001
-
-static u32 reply[4] __attribute__((aligned(16)));
-static u32 request[4] __attribute__((aligned(16)));
-static char open_request[1024] __attribute__((aligned(16)));
 static u8 buffer[256] __attribute__((aligned(16)));
-static u32 fixup[12] __attribute__((aligned(16)));
-
-static s32 fio_open(const char *path, u32 mode)
-{
-    *(u32 *)open_request = mode;
-    u32 n = rpc_strcpy(open_request + 4, path);
-    rpc_call(FILEIO, 0, open_request, 4 + n + 1, reply, 16);
-    return (s32)reply[0];
-}
-
-static s32 fio_simple(u32 function, u32 w0, u32 w1, u32 w2, u32 size)
-{
-    request[0] = w0;
-    request[1] = w1;
-    request[2] = w2;
-    request[3] = (u32)fixup;
-    rpc_call(FILEIO, function, request, size, reply, 16);
-    return (s32)reply[0];
-}
-
-static s32 fio_close(s32 fd) { return fio_simple(1, (u32)fd, 0, 0, 4); }
-static s32 fio_read(s32 fd, void *to, u32 n) { return fio_simple(2, (u32)fd, (u32)to, n, 16); }
-static s32 fio_write(s32 fd, const void *from, u32 n) { return fio_simple(3, (u32)fd, (u32)from, n, 12); }
-static s32 fio_lseek(s32 fd, s32 offset, u32 whence) { return fio_simple(4, (u32)fd, (u32)offset, whence, 12); }
 
 static void clear(void)
 {
@@ -106,7 +77,7 @@ int main(void)
     line("read into bios", fio_read(fd, (void *)0x1FC00000, 16));
     line("read into rom1", fio_read(fd, (void *)0x1E000000, 16));
     fio_close(fd);
-    rpc_call(FILEIO, 9, request, 4, (void *)0x1FC00010, 16);
+    rpc_call(FILEIO, 9, fio_request, 4, (void *)0x1FC00010, 16);
     s32 kept = 1;
     for (int i = 0; i < 8; i++)
         kept &= bios[i] == before[i];
