@@ -12,10 +12,6 @@ u32 guiPadPolls;
 
 void guiPollPadKeys()
 {
-    // The remote debugger's run thread steps the machine: the plugins' key
-    // events may reach GTK, and Esc rebuilds the main window, so keys are
-    // taken on the GUI thread only.
-    if (!platformOnGuiThread()) return;
     guiPadPolls++;
     if (pad1Plugin.handle && pad1Plugin.PADkeyEvent)
         guiHandleKeyEvent(pad1Plugin.PADkeyEvent());
@@ -49,6 +45,10 @@ void guiHandleKeyEvent(PluginKeyEvent *event)
             guiStopRun();
             break;
         }
+        // The remote debugger's run thread: the plugins stay open under it,
+        // and only the GUI thread may rebuild the window; its Exit ends it.
+        if (!platformOnGuiThread())
+            break;
         pluginCloseAll();
         guiCreateMainWindow(GuiShowNormal);
         break;

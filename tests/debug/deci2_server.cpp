@@ -22,7 +22,8 @@
 #include "debug/deci2_fixture.h"
 #include "debug/deci2_server.h"
 #include "frontend/config.h"
-#include "frontend/gui.h"
+#include "frontend/keys.h"
+#include "frontend/plugins.h"
 #include "platform/output.h"
 #include "support/ee_guest.h"
 #include "support/paths.h"
@@ -425,16 +426,32 @@ TEST_F(Deci2Server, APortInUseIsReported)
     EXPECT_TRUE(logHas("[VORNA] Commmunication lost. THE END"));
 }
 
-// The run thread reaches the frame clock's key poll; the plugins' key
-// events may call GTK, so only the GUI thread takes them.
-TEST(Deci2RunThread, KeysAreTakenOnTheGuiThreadOnly)
+// Esc on the run thread (the frame clock polls the keys there) neither
+// closes the plugins under the stepping machine nor touches the window.
+int closes = 0;
+void countClose() { closes++; }
+
+TEST(Deci2RunThread, EscOnTheRunThreadLeavesThePluginsOpen)
 {
-    u32 before = guiPadPolls;
-    std::thread worker([] { guiPollPadKeys(); });
-    worker.join();
-    EXPECT_EQ(before, guiPadPolls);
-    guiPollPadKeys();
-    EXPECT_EQ(before + 1, guiPadPolls);
+    GsPluginEntryPoints gs = gsPlugin;
+    PadPluginEntryPoints pad1 = pad1Plugin, pad2 = pad2Plugin;
+    Spu2PluginEntryPoints spu2 = spu2Plugin;
+    CdvdPluginEntryPoints cdvd = cdvdPlugin;
+    static int handle;
+    gsPlugin.handle = pad1Plugin.handle = pad2Plugin.handle = spu2Plugin.handle = cdvdPlugin.handle = &handle;
+    gsPlugin.GSclose = pad1Plugin.PADclose = pad2Plugin.PADclose = spu2Plugin.SPU2close = cdvdPlugin.CDVDclose =
+        countClose;
+    PluginKeyEvent esc = {PLUGIN_KEY_ESCAPE, PLUGIN_KEY_PRESS};
+    std::thread runThread([&esc] { guiHandleKeyEvent(&esc); });
+    runThread.join();
+    EXPECT_EQ(0, closes);
+    guiHandleKeyEvent(&esc); // the GUI thread outside a run closes them
+    EXPECT_EQ(5, closes);
+    gsPlugin = gs;
+    pad1Plugin = pad1;
+    pad2Plugin = pad2;
+    spu2Plugin = spu2;
+    cdvdPlugin = cdvd;
 }
 
 } // namespace
