@@ -166,10 +166,9 @@ TEST_F(Mdec, FifteenBitOutputCountsMacroblocksBy128Words)
 
 TEST_F(Mdec, QuantisationFactorsAndRuns)
 {
-    // Byte 1 = 2 at zig-zag position 1: (2 * 0x58C5) >> 12 = 11.
-    EXPECT_EQ(11, factor(luma, 1));
-    // One AC coefficient at k = 1 (natural index 1): its factor shows in the
-    // output as the difference between the block's columns.
+    // Byte 1 = 2 at zig-zag position 1: factor (2 * 0x58C5) >> 12 = 11, so
+    // level 100 at scale 8 is the coefficient 11 * 100 * 8 / 8 = 1100 at
+    // natural index 1: one horizontal frequency, the same in every row.
     std::vector<u16> data;
     encode({0, 0, {}}, data);
     encode({0, 0, {}}, data);
@@ -181,9 +180,12 @@ TEST_F(Mdec, QuantisationFactorsAndRuns)
     encode({0, 80, {}}, data);
     encode({0, 120, {}}, data);
     decode(data, Decode24, 192);
-    // Block 2: row samples of a single horizontal frequency: falling from left to right.
-    EXPECT_GT(pixel24(0, 0, 1), pixel24(7, 0, 1));
-    EXPECT_EQ(pixel24(0, 0, 1), pixel24(0, 7, 1));
+    // Block 2: 1100 through the row transform: 1100, 932, 623, 219, -219,
+    // -623, -932, -1100, each >> 5, plus 128.
+    const u32 row[8] = {162, 157, 147, 134, 121, 108, 98, 93};
+    for (int y = 0; y < 8; y += 7)
+        for (int x = 0; x < 8; x++)
+            EXPECT_EQ(row[x], pixel24(x, y, 1)) << x << "," << y;
     // Block 3 holds its DC only (40 * 8 >> 5 = 10), blocks 4 and 5 follow in order.
     EXPECT_EQ(138u, pixel24(8, 0, 0));
     EXPECT_EQ(138u, pixel24(15, 7, 0));
