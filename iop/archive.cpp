@@ -92,8 +92,11 @@ bool tryInit()
 
     u32 head = iopHeapAllocate(ENTRY_BYTES);
     u8 *header = head ? iopMemSpan(head, ENTRY_BYTES) : nullptr;
-    if (!header)
+    if (!header) {
+        if (head)
+            iopHeapFree(head);
         return false;
+    }
     arc.cdHandle = cdFsOpen(arcArchivePath, 1);
     if (arc.cdHandle < 0 || cdFsRead(arc.cdHandle, header, ENTRY_BYTES) != ENTRY_BYTES ||
         memcmp(header, "QVDF", 4) != 0) {

@@ -219,21 +219,24 @@ void GPUwriteDataMem(const u32 *words, u32 count)
     }
 }
 
-// The list lies in RAM; every address is taken inside it. A list that does
-// not end within as many nodes as RAM has words loops, and is cut off.
+// The list lies in RAM; every address is taken inside it. A list whose
+// nodes hold more words than RAM has visits some twice: it loops, and is
+// cut off.
 void iopGpuDmaChain(u8 *ram, u32 address)
 {
     (void)ram; // always IOP RAM
     u32 at = address & (IOP_RAM_SIZE - 4);
-    for (u32 nodes = 0; nodes < IOP_RAM_SIZE / 4; nodes++) {
+    u32 nodes = 0;
+    for (u32 words = 0; words < IOP_RAM_SIZE / 4; nodes++) {
         u32 header;
         memcpy(&header, iopMemRam + at, 4);
         runNode(header, at + 4);
+        words += 1 + (header >> 24);
         u32 next = header & 0xFFFFFF;
         if (next == 0 || next == 0xFFFFFF)
             return;
         at = (next & 0x7FFFFF) & (IOP_RAM_SIZE - 4);
     }
     conPrintf("GPU DMA: the linked list at 0x%06X does not end; stopped after %u nodes\n", address & 0xFFFFFF,
-              IOP_RAM_SIZE / 4);
+              nodes);
 }
