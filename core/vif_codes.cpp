@@ -92,11 +92,20 @@ static void vifRunData(VifUnit &u, const u32 *data)
     }
 }
 
-// MSCAL, MSCALF and MSCNT: the running program ends first.
+// VIF1's double-buffer flag: TOPS is BASE while clear, BASE + OFFSET while set.
+enum : u32 { VIF1_STAT_DBF = 0x80 };
+
+// MSCAL, MSCALF and MSCNT: the running program ends first. The program
+// gets the buffer filled last; UNPACK's bit 15 turns to the other one, so
+// the next batch cannot overwrite data the started program has not read.
 static void vifStartProgram(VifUnit &u, u32 tpc)
 {
     u.runToStop();
-    if (u.regs1) u.regs1->top = u.regs1->tops;
+    if (Vif1Registers *r1 = u.regs1) {
+        r1->top = r1->tops;
+        r1->stat ^= VIF1_STAT_DBF;
+        r1->tops = (r1->base + (r1->stat & VIF1_STAT_DBF ? r1->offset : 0)) & 0x3FF;
+    }
     u.regs->itop = u.regs->itops;
     u.startMicro(tpc);
 }
@@ -148,7 +157,7 @@ static void vifExecCode(VifUnit &u, u32 code)
     case VIF_OFFSET:
         if (!r1) break;
         r1->offset = code & 0x3FF;
-        r1->stat &= ~0x80u;
+        r1->stat &= ~VIF1_STAT_DBF;
         r1->tops = r1->base;
         break;
     case VIF_BASE:

@@ -3,6 +3,8 @@
 // call, and the interrupt bit.
 #include "tests/core/vif_fixture.h"
 
+#include "guest/lib/vu_micro.h"
+
 namespace {
 
 class VifCodes : public VifTest {
@@ -293,6 +295,49 @@ TEST_F(VifCodes, MscalRunsTheCurrentProgramToItsStopThenStartsTheNext)
     EXPECT_EQ(vu0State.regs.vi[VU_TPC], 0x18u);
     EXPECT_EQ(vu0State.regs.vi[VU_VPU_STAT] & VU_STOPPED, 0u);
     EXPECT_EQ(vu1State.regs.vi[VU_VPU_STAT], VU_STOPPED);
+}
+
+// VU1 program at 0 that adds the x word of the quadword at TOP (or at 0x10
+// without `atTop`) to vi03, which keeps its value from run to run.
+static std::vector<u32> sumProgram(bool atTop)
+{
+    return {vifCode(MPG, 4, 0),
+            atTop ? (u32)VU_XTOP(1) : (u32)VU_IADDIU(1, 0, 0x10), VU_NOP,
+            VU_ILW(VU_X, 2, 1, 0), VU_NOP,
+            VU_IADD(3, 3, 2), VU_NOP | VU_EBIT,
+            0, VU_NOP};
+}
+
+// Each start hands the unit the buffer filled last and points UNPACK's
+// bit 15 at the other one, so the next batch cannot overwrite data the
+// started program has yet to read.
+TEST_F(VifCodes, ProgramStartsSwapTheDoubleBuffer)
+{
+    run1({vifCode(BASE, 0, 0x10), vifCode(OFFSET, 0, 0x40)});
+    const struct {
+        u32 code, top, tops, dbf;
+    } steps[] = {
+        {vifCode(MSCAL, 0, 0x100), 0x10, 0x50, 0x80},
+        {vifCode(MSCNT), 0x50, 0x10, 0},
+        {vifCode(MSCALF, 0, 0x100), 0x10, 0x50, 0x80},
+        {vifCode(OFFSET, 0, 0x40), 0x10, 0x10, 0},
+    };
+    for (const auto &st : steps) {
+        run1({st.code});
+        EXPECT_EQ(vif1Regs.top, st.top) << std::hex << st.code;
+        EXPECT_EQ(vif1Regs.tops, st.tops) << std::hex << st.code;
+        EXPECT_EQ(vif1Regs.stat & 0x80, st.dbf) << std::hex << st.code;
+    }
+    EXPECT_EQ(vif0Regs.itop, 0u);
+
+    // Two batches, each unpacked at TOPS and started: both are summed.
+    vu1Reset();
+    vu1RunToStop(); // past the empty memory a reset leaves running
+    run1(sumProgram(true));
+    run1({vifCode(OFFSET, 0, 0x40), vifCode(UNPACK | 0x0, 1, 0x8000), 5, vifCode(MSCAL, 0, 0),
+          vifCode(UNPACK | 0x0, 1, 0x8000), 7, vifCode(MSCAL, 0, 0)});
+    vu1RunToStop();
+    EXPECT_EQ(vu1State.regs.vi[3], 12u);
 }
 
 TEST_F(VifCodes, UnconvertedFormatSaysSoAndSkipsItsData)
