@@ -171,6 +171,9 @@ static void vifExecCode(VifUnit &u, u32 code)
     case VIF_MARK:
         if (r1) r1->mark = imm;
         break;
+    case VIF_FLUSHE:
+    case VIF_FLUSH:
+    case VIF_FLUSHA: u.runToStop(); break; // the unit's program ends before what follows
     case VIF_MSCAL:
     case VIF_MSCALF: vifStartProgram(u, imm * 8); break;
     case VIF_MSCNT: vifStartProgram(u, 0xFFFFFFFF); break;
@@ -184,6 +187,7 @@ static void vifExecCode(VifUnit &u, u32 code)
         s.size = 4;
         break;
     case VIF_MPG:
+        u.runToStop(); // never over a program that has yet to run
         s.pendingCmd = c;
         s.address = imm * 8;
         s.size = (((code >> 16) & 0xFF) ? (code >> 16) & 0xFF : 256) * 2;
@@ -194,7 +198,7 @@ static void vifExecCode(VifUnit &u, u32 code)
         s.pendingCmd = c;
         s.size = (imm ? imm : 0x4000) * 4;
         break;
-    default: break; // NOP, the flushes and every code without a meaning
+    default: break; // NOP and every code without a meaning
     }
 }
 

@@ -340,6 +340,35 @@ TEST_F(VifCodes, ProgramStartsSwapTheDoubleBuffer)
     EXPECT_EQ(vu1State.regs.vi[3], 12u);
 }
 
+// FLUSHE, FLUSH and FLUSHA wait for the unit's program, and so does MPG:
+// data and code that follow cannot reach a program before it has run.
+TEST_F(VifCodes, FlushesAndMpgWaitForTheRunningProgram)
+{
+    for (u32 flush : {FLUSHE, FLUSH, FLUSHA}) {
+        SCOPED_TRACE(flush);
+        vu1Reset();
+        vu1RunToStop();
+        run1(sumProgram(false));
+        run1({vifCode(UNPACK | 0x0, 1, 0x10), 5, vifCode(MSCAL, 0, 0), vifCode(flush),
+              vifCode(UNPACK | 0x0, 1, 0x10), 7, vifCode(MSCAL, 0, 0)});
+        vu1RunToStop();
+        EXPECT_EQ(vu1State.regs.vi[3], 12u);
+    }
+
+    // A new program over a started one: the started one runs first.
+    vu0Reset();
+    vu0RunToStop();
+    const auto addProgram = [](u32 n) {
+        return std::vector<u32>{vifCode(MPG, 2, 0), VU_IADDIU(3, 3, n), VU_NOP | VU_EBIT, 0, VU_NOP};
+    };
+    run0(addProgram(1));
+    run0({vifCode(MSCAL, 0, 0)});
+    run0(addProgram(2));
+    run0({vifCode(MSCAL, 0, 0)});
+    vu0RunToStop();
+    EXPECT_EQ(vu0State.regs.vi[3], 3u);
+}
+
 TEST_F(VifCodes, UnconvertedFormatSaysSoAndSkipsItsData)
 {
     run1({vifCode(UNPACK | 0xB, 8, 5), 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, vifCode(MARK, 0, 1)});
