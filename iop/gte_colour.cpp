@@ -26,22 +26,20 @@ static void normalColour(u32 n)
     gtePushMacs();
 }
 
-void gteNCS()
+// One lighting step for V0 (the single commands) or V0-V2 (the triple
+// ones); the normal-colour commands clamp IR once at the end.
+static void lightVertices(void (*light)(u32 n), u32 count, bool irClampAfter)
 {
     gteFlag = 0;
-    normalColour(0);
-    gteIrClamp(true);
+    for (u32 n = 0; n < count; n++)
+        light(n);
+    if (irClampAfter)
+        gteIrClamp(true);
     gteSummary();
 }
 
-void gteNCT()
-{
-    gteFlag = 0;
-    for (u32 n = 0; n < 3; n++)
-        normalColour(n);
-    gteIrClamp(true);
-    gteSummary();
-}
+void gteNCS() { lightVertices(normalColour, 1, true); }
+void gteNCT() { lightVertices(normalColour, 3, true); }
 
 // The lit colour of vector n as fractions u (1.0 = full), for the
 // normal-colour-colour and normal-colour-depth commands.
@@ -69,20 +67,8 @@ static void normalColourColour(u32 n)
     gtePush(c[0], c[1], c[2]);
 }
 
-void gteNCCS()
-{
-    gteFlag = 0;
-    normalColourColour(0);
-    gteSummary();
-}
-
-void gteNCCT()
-{
-    gteFlag = 0;
-    for (u32 n = 0; n < 3; n++)
-        normalColourColour(n);
-    gteSummary();
-}
+void gteNCCS() { lightVertices(normalColourColour, 1, false); }
+void gteNCCT() { lightVertices(normalColourColour, 3, false); }
 
 static void normalColourDepth(u32 n)
 {
@@ -100,20 +86,8 @@ static void normalColourDepth(u32 n)
     gtePush(c[0], c[1], c[2]);
 }
 
-void gteNCDS()
-{
-    gteFlag = 0;
-    normalColourDepth(0);
-    gteSummary();
-}
-
-void gteNCDT()
-{
-    gteFlag = 0;
-    for (u32 n = 0; n < 3; n++)
-        normalColourDepth(n);
-    gteSummary();
-}
+void gteNCDS() { lightVertices(normalColourDepth, 1, false); }
+void gteNCDT() { lightVertices(normalColourDepth, 3, false); }
 
 void gteCC()
 {
