@@ -68,5 +68,8 @@ void recBuildTables();
 void recFillAluTables(EeRecTables &t);
 void recFillMemoryTables(EeRecTables &t);
 void recFillBranchTables(EeRecTables &t);
+void recFillFpuTables(EeRecTables &t);
+void recFillMmiTables(EeRecTables &t);
+void recFillCop2Tables(EeRecTables &t);
 
 #endif

@@ -65,16 +65,6 @@ void cop0() { eeRecTables.cop0[(eeRegs.code >> 21) & 0x1F](); }
 void bc0() { eeRecTables.bc0[(eeRegs.code >> 16) & 3](); }
 void c0() { eeRecTables.c0[eeRegs.code & 0x3F](); }
 
-// The FPU, MMI and COP2 instructions run through the interpreter; their
-// branches (BC1x, BC2x, rs = 8) end the block.
-template <void (*handler)()> void coprocessor()
-{
-    if (((eeRegs.code >> 21) & 0x1F) == 8)
-        recTerminate(handler);
-    else
-        recCallInterpreter(handler);
-}
-
 void fillFrame(EeRecTables &t)
 {
     for (RecTranslator &e : t.primary) e = recNull;
@@ -86,14 +76,9 @@ void fillFrame(EeRecTables &t)
     t.primary[0] = special;
     t.primary[1] = regimm;
     t.primary[16] = cop0;
-    t.primary[17] = coprocessor<eeIntCOP1>;
-    t.primary[18] = coprocessor<vu0MacroCOP2>;
-    t.primary[28] = recContinuing<eeIntMMI>;
     t.primary[47] = recTerminating<eeIntNull>; // CACHE
-    t.primary[49] = recContinuing<eeIntLWC1>;
     t.primary[51] = recTerminating<eeIntNull>; // PREF
     t.primary[54] = recTerminating<vu0MacroLQC2>;
-    t.primary[57] = recContinuing<eeIntSWC1>;
     t.primary[62] = recTerminating<vu0MacroSQC2>;
 
     t.special[12] = recTerminating<eeIntSYSCALL>;
@@ -144,4 +129,7 @@ void recBuildTables()
     recFillAluTables(eeRecTables);
     recFillMemoryTables(eeRecTables);
     recFillBranchTables(eeRecTables);
+    recFillFpuTables(eeRecTables);
+    recFillMmiTables(eeRecTables);
+    recFillCop2Tables(eeRecTables);
 }

@@ -197,6 +197,84 @@ TEST_F(EeDifferential, DivisionEdges)
     }
 }
 
+// Every FPU, MMI and COP2 instruction alone in a block, over many operand
+// sets; the forms that differ by design are shown in
+// ee_coprocessor_differences instead, or run here on the operands where
+// they agree.
+TEST_F(EeDifferential, EveryCoprocessorAndMmiInstructionAloneInABlock)
+{
+    struct Form {
+        const char *name;
+        u32 word; // the fixed bits; the register fields are drawn
+        u32 drawn; // the bits filled at random
+    };
+    const u32 FPU_S = 17u << 26 | 16u << 21, FIELDS = 0x001FFFC0, MMI = 28u << 26, REGS = 0x03FFF800;
+    const u32 COP2 = 18u << 26 | 1u << 25, LANES = 0x01E00000;
+    auto mmi0 = [](u32 sa) { return 28u << 26 | sa << 6 | 8; };
+    auto mmi1 = [](u32 sa) { return 28u << 26 | sa << 6 | 40; };
+    auto mmi2 = [](u32 sa) { return 28u << 26 | sa << 6 | 9; };
+    auto mmi3 = [](u32 sa) { return 28u << 26 | sa << 6 | 41; };
+    auto special2 = [](u32 idx) { return 18u << 26 | 1u << 25 | (idx >> 2) << 6 | 0x3C | (idx & 3); };
+    const Form forms[] = {
+        {"MFC1", 17u << 26, 0x001FF800},
+        {"CFC1 31", 17u << 26 | 2u << 21 | 31u << 11, 0x001F0000},
+        {"MTC1", 17u << 26 | 4u << 21, 0x001FF800},
+        {"CTC1 31", 17u << 26 | 6u << 21 | 31u << 11, 0x001F0000},
+        {"ADD.S", FPU_S | 0, FIELDS}, {"SUB.S", FPU_S | 1, FIELDS}, {"MUL.S", FPU_S | 2, FIELDS},
+        {"DIV.S", FPU_S | 3, FIELDS}, {"ABS.S", FPU_S | 5, FIELDS}, {"MOV.S", FPU_S | 6, FIELDS},
+        {"NEG.S", FPU_S | 7, FIELDS}, {"ADDA.S", FPU_S | 24, FIELDS}, {"SUBA.S", FPU_S | 25, FIELDS},
+        {"MULA.S", FPU_S | 26, FIELDS}, {"MSUB.S", FPU_S | 29, FIELDS}, {"MSUBA.S", FPU_S | 31, FIELDS},
+        {"MAX.S", FPU_S | 40, FIELDS}, {"MIN.S", FPU_S | 41, FIELDS}, {"C.F.S", FPU_S | 48, FIELDS},
+        {"C.EQ.S", FPU_S | 50, FIELDS}, {"C.LT.S", FPU_S | 52, FIELDS}, {"C.LE.S", FPU_S | 54, FIELDS},
+        {"CVT.S.W", 17u << 26 | 20u << 21 | 32, FIELDS},
+        {"LWC1", 49u << 26 | (u32)BASE_A << 21, 0x001FFFFF}, {"SWC1", 57u << 26 | (u32)BASE_B << 21, 0x001FFFFF},
+        {"PADDW", mmi0(0), REGS}, {"PSUBW", mmi0(1), REGS}, {"PCGTW", mmi0(2), REGS}, {"PMAXW", mmi0(3), REGS},
+        {"PADDH", mmi0(4), REGS}, {"PSUBH", mmi0(5), REGS}, {"PCGTH", mmi0(6), REGS}, {"PMAXH", mmi0(7), REGS},
+        {"PADDB", mmi0(8), REGS}, {"PSUBB", mmi0(9), REGS}, {"PCGTB", mmi0(10), REGS},
+        {"PADDSW", mmi0(16), REGS}, {"PSUBSW", mmi0(17), REGS}, {"PEXTLW", mmi0(18), REGS},
+        {"PADDSH", mmi0(20), REGS}, {"PSUBSH", mmi0(21), REGS}, {"PADDSB", mmi0(24), REGS},
+        {"PSUBSB", mmi0(25), REGS}, {"PCEQW", mmi1(2), REGS}, {"PMINW", mmi1(3), REGS},
+        {"PCEQH", mmi1(6), REGS}, {"PMINH", mmi1(7), REGS}, {"PCEQB", mmi1(10), REGS},
+        {"PEXTUW", mmi1(18), REGS}, {"PADDUH", mmi1(20), REGS}, {"PADDUB", mmi1(24), REGS},
+        {"PMFHI", mmi2(8), REGS}, {"PMFLO", mmi2(9), REGS}, {"PCPYLD", mmi2(14), REGS},
+        {"PAND", mmi2(18), REGS}, {"PXOR", mmi2(19), REGS}, {"PMTHI", mmi3(8), REGS},
+        {"PMTLO", mmi3(9), REGS}, {"PCPYUD", mmi3(14), REGS}, {"POR", mmi3(18), REGS},
+        {"PNOR", mmi3(19), REGS}, {"PCPYH", mmi3(27), REGS},
+        {"PSLLH", MMI | 52, REGS | 0x3C0}, {"PSRLH", MMI | 54, REGS | 0x3C0}, {"PSRAH", MMI | 55, REGS | 0x3C0},
+        {"PSLLW", MMI | 60, REGS | 0x7C0}, {"PSRLW", MMI | 62, REGS | 0x7C0}, {"PSRAW", MMI | 63, REGS | 0x7C0},
+        {"MFHI1", MMI | 16, REGS}, {"MTHI1", MMI | 17, REGS}, {"MFLO1", MMI | 18, REGS},
+        {"MTLO1", MMI | 19, REGS}, {"MULT1", MMI | 24, REGS}, {"MULTU1", MMI | 25, REGS},
+        {"DIV1", MMI | 26, REGS}, {"DIVU1", MMI | 27, REGS}, {"MADD", MMI | 0, REGS}, {"PLZCW", MMI | 4, REGS},
+        {"QMFC2", 18u << 26 | 1u << 21, 0x001FF800}, {"QMTC2", 18u << 26 | 5u << 21, 0x001FF800},
+        {"CTC2", 18u << 26 | 6u << 21, 0x001F7800},
+        {"VADD", COP2 | 40, LANES | FIELDS}, {"VSUBy", COP2 | 5, LANES | FIELDS},
+        {"VMADDq", COP2 | 33, LANES | FIELDS}, {"VMSUBi", COP2 | 39, LANES | FIELDS},
+        {"VMAX", COP2 | 43, LANES | FIELDS}, {"VMULw", COP2 | 27, LANES | FIELDS},
+        {"VOPMSUB", COP2 | 46, LANES | FIELDS}, {"VIAND", COP2 | 52, 0x000F7BC0}, {"VIOR", COP2 | 53, 0x000F7BC0},
+        {"VADDAx", special2(0), LANES | 0x001FF800}, {"VITOF4", special2(17), LANES | 0x001FF800},
+        {"VFTOI12", special2(22), LANES | 0x001FF800}, {"VABS", special2(29), LANES | 0x001FF800},
+        {"VOPMULA", special2(46), LANES | 0x001FF800}, {"VMOVE", special2(48), LANES | 0x001FF800},
+        {"VMR32", special2(49), LANES | 0x001FF800}, {"VDIV", special2(56), 0x01FFF800},
+        {"VSQRT", special2(57), 0x01FFF800}, {"VCLIP", special2(31), 0x001FF800},
+    };
+    u32 state = 0x5EED1234;
+    for (const Form &form : forms) {
+        for (int n = 0; n < 32; n++) {
+            u32 f = xorshift(state);
+            u32 word = form.word | (f & form.drawn);
+            // Destination GPRs of the transfers and MMI keep off the base registers.
+            u32 rd = (word >> 11) & 31, rt = (word >> 16) & 31;
+            if ((word >> 26) == 28) word = (word & ~0xF800u) | destination(rd) << 11;
+            if ((word >> 26) == 17 && ((word >> 21) & 31) < 4) word = (word & ~0x1F0000u) | destination(rt) << 16;
+            if ((word >> 26) == 18 && ((word >> 21) & 31) == 1) word = (word & ~0x1F0000u) | destination(rt) << 16;
+            if ((word >> 26) == 49) word = (word & ~0xFFFFu) | ((f >> 16) << 2 & 0xFFFC);
+            std::vector<u32> code = {word, iType(9, 2, 2, 1), 2u << 26 | (CODE_BASE >> 2), 0};
+            std::string diff = run(code, f, 1);
+            ASSERT_EQ("", diff) << form.name << " word " << std::hex << word;
+        }
+    }
+}
+
 // Random streams of integer, memory, branch, FPU and MMI instructions
 // (fall-backs included), run over many blocks.
 TEST_F(EeDifferential, RandomInstructionStreams)

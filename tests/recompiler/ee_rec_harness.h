@@ -11,6 +11,7 @@
 
 #include "core/memory.h"
 #include "core/r5900/r5900.h"
+#include "vu/vu.h"
 
 namespace eerec {
 
@@ -36,6 +37,15 @@ inline u32 xorshift(u32 &state)
 }
 
 // Operand values that reach the translations' special cases.
+// A float of either sign between 2^-7 and 2^8: sums, products and
+// quotients of a few stay ordinary numbers, where every back end rounds
+// alike.
+inline u32 ordinaryFloat(u32 &state)
+{
+    u32 v = xorshift(state);
+    return (v & 0x807FFFFF) | (120 + (v >> 23) % 16) << 23;
+}
+
 inline u64 operandValue(u32 &state)
 {
     static const u64 specials[] = {
@@ -76,6 +86,35 @@ const u32 unused[] = {19, 29, 48, 50, 52, 53, 56, 58, 60, 61, 47, 51};
 
 template <size_t N> u32 pickOf(const u32 (&table)[N], u32 r) { return table[r % N]; }
 
+// A COP2 word: the transfers (CTC2 into the integer registers), the vector
+// operations and moves, and the VI loads, stores and logic; not CFC2, the
+// VI additions, the random generator or the micro-program calls, which
+// differ by design or start VU0 programs.
+inline u32 cop2Word(u32 r, u32 f, u32 rs, u32 rtDest, u32 rd)
+{
+    const u32 lanes = (f & 0x01E00000);
+    switch ((r >> 8) % 5) {
+    case 0: return 18u << 26 | 1u << 21 | rtDest << 16 | rd << 11;                    // QMFC2
+    case 1: return 18u << 26 | 5u << 21 | (rs & 31) << 16 | rd << 11;                // QMTC2
+    case 2: return 18u << 26 | 6u << 21 | (rs & 31) << 16 | (1 + rd % 15) << 11;     // CTC2
+    case 3: {
+        static const u32 special1[] = {0, 1, 2, 3, 4, 7, 8, 10, 12, 15, 16, 19, 20, 22, 24, 27, 28, 29, 30,
+                                       31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 52, 53};
+        u32 funct = pickOf(special1, r >> 11);
+        // The VI logic on the integer registers only.
+        u32 fields = funct >= 52 ? f & 0x000F7BC0 : f & 0x001FFFC0;
+        return 18u << 26 | 1u << 25 | lanes | fields | funct;
+    }
+    default: {
+        static const u32 special2[] = {0,  3,  5,  8,  13, 16, 17, 18, 19, 20, 21, 22, 23, 24, 28, 29, 30, 31, 32,
+                                       35, 37, 40, 41, 42, 44, 45, 46, 47, 48, 49, 52, 53, 54, 55, 56, 57, 58, 59,
+                                       60, 61, 62, 63};
+        u32 idx = pickOf(special2, r >> 11);
+        return 18u << 26 | 1u << 25 | lanes | (f & 0x001FF800) | (idx >> 2) << 6 | 0x3C | (idx & 3);
+    }
+    }
+}
+
 // One instruction for slot `at` of a region of `words` slots. Branches get
 // targets inside the region; `branchAllowed` is false in a delay slot.
 inline u32 generate(u32 &state, u32 at, u32 words, bool branchAllowed)
@@ -98,15 +137,26 @@ inline u32 generate(u32 &state, u32 at, u32 words, bool branchAllowed)
     if (kind < 63) return iType(pickOf(stores, r >> 8), base, rt, memOffset(imm));
     if (kind < 68) {
         // MMI: the destination is rd; the sub-tables come with their fields.
-        return 28u << 26 | rType(rs, rt, destination(rd), sa, (r >> 8) & 63);
+        // The halfword shifts by 16 or more differ by design.
+        u32 funct = (r >> 8) & 63;
+        if (funct == 52 || funct == 54 || funct == 55) sa &= 15;
+        return 28u << 26 | rType(rs, rt, destination(rd), sa, funct);
     }
-    if (kind < 73) {
-        // COP1 moves (into a destination GPR) and arithmetic.
+    if (kind < 71) {
+        // COP1 moves (into a destination GPR) and arithmetic, leaving out
+        // what differs by design (ee_coprocessor_differences): control
+        // registers other than FCR31 and the x87 road's own rounding.
         static const u32 fmt[] = {0, 2, 4, 6, 16, 16, 16, 20};
+        static const u32 single[] = {0, 1, 2, 3, 5, 6, 7, 24, 25, 26, 29, 31, 40, 41, 48, 50, 52, 54, 8, 33};
         u32 which = fmt[(r >> 8) & 7];
         u32 t = which < 4 ? destination(rt) : rt;
-        return 17u << 26 | which << 21 | t << 16 | (f & 0xFFFF);
+        u32 low = f & 0xFFFF;
+        if (which == 2 || which == 6) low = (low & ~0xF800u) | 31u << 11;
+        if (which == 16) low = (low & ~0x3Fu) | pickOf(single, r >> 11);
+        if (which == 20) low = (low & ~0x3Fu) | 32;
+        return 17u << 26 | which << 21 | t << 16 | low;
     }
+    if (kind < 73) return cop2Word(r, f, rs, destination(rt), rd);
     if (kind < 76) {
         // COP0 reads of the registers time does not move; BC0x.
         static const u32 readable[] = {12, 13, 14, 15, 16, 0, 2, 3, 5, 10};
@@ -164,8 +214,24 @@ inline void seedMachine(u32 &state, const std::vector<u32> &code)
         eeRegs.lo.UD[half] = operandValue(state);
     }
     std::memset(&eeFpuRegs, 0, sizeof eeFpuRegs);
-    for (int i = 0; i < 32; i++) eeFpuRegs.fpr[i].ul = xorshift(state);
-    eeFpuRegs.acc.ul = xorshift(state);
+    for (int i = 0; i < 32; i++) eeFpuRegs.fpr[i].ul = ordinaryFloat(state);
+    eeFpuRegs.acc.ul = ordinaryFloat(state);
+    VuRegisters &vu = vu0State.regs;
+    std::memset(&vu, 0, sizeof vu);
+    for (int i = 0; i < 4; i++) vu.vf[0][i] = i == 3 ? 1.0f : 0.0f;
+    for (int n = 1; n < 32; n++)
+        for (int i = 0; i < 4; i++) {
+            u32 v = ordinaryFloat(state);
+            std::memcpy(&vu.vf[n][i], &v, 4);
+        }
+    for (int i = 0; i < 4; i++) {
+        u32 a = ordinaryFloat(state);
+        std::memcpy(&vu.acc[i], &a, 4);
+    }
+    for (int n = 1; n < 16; n++) vu.vi[n] = xorshift(state) & 0x3FF;
+    vu.vi[VU_VPU_STAT] = VU_STOPPED;
+    vu.vi[VU_I] = ordinaryFloat(state);
+    vu.vi[VU_Q] = ordinaryFloat(state);
     eeFpuRegs.fcr[0] = 0x00002E00;
     eeFpuRegs.fcr[31] = 0x01000001;
     for (u32 i = 0; i < DATA_SIZE; i += 4) {
@@ -180,6 +246,7 @@ inline void seedMachine(u32 &state, const std::vector<u32> &code)
 struct MachineState {
     EeRegisters regs;
     EeFpuRegisters fpu;
+    VuRegisters vu;
     std::vector<u8> data;
 };
 
@@ -187,6 +254,7 @@ inline void captureInto(MachineState &s)
 {
     s.regs = eeRegs;
     s.fpu = eeFpuRegs;
+    s.vu = vu0State.regs;
     s.data.assign(eeMemRam + DATA_BASE, eeMemRam + DATA_BASE + DATA_SIZE);
 }
 
@@ -226,6 +294,21 @@ inline std::string difference(const MachineState &a, const MachineState &b)
     for (int r = 0; r < 32; r++)
         if (w("fpr", r, a.fpu.fpr[r].ul, b.fpu.fpr[r].ul) || w("fcr", r, a.fpu.fcr[r], b.fpu.fcr[r])) return text;
     if (w("acc", 0, a.fpu.acc.ul, b.fpu.acc.ul)) return text;
+    for (int n = 0; n < 32; n++)
+        for (int i = 0; i < 4; i++) {
+            u32 x, y;
+            std::memcpy(&x, &a.vu.vf[n][i], 4);
+            std::memcpy(&y, &b.vu.vf[n][i], 4);
+            if (w("vf", n * 10 + i, x, y)) return text;
+        }
+    for (int i = 0; i < 4; i++) {
+        u32 x, y;
+        std::memcpy(&x, &a.vu.acc[i], 4);
+        std::memcpy(&y, &b.vu.acc[i], 4);
+        if (w("vu acc ", i, x, y)) return text;
+    }
+    for (int n = 0; n < 32; n++)
+        if (w("vi", n, a.vu.vi[n], b.vu.vi[n])) return text;
     if (a.data.size() != b.data.size()) return "memory windows of different sizes";
     for (u32 i = 0; i + 4 <= a.data.size(); i += 4) {
         u32 x, y;
