@@ -10,4 +10,8 @@ int dbgMemoryDlgProc(GtkWidget *owner);   // the memory viewer (dialog 110)
 int rdbgSetupDlgProc(GtkWidget *owner);   // remote debugging port: 0 cancelled, 1 or 2 go on
 int rdbgServerDlgProc(GtkWidget *owner);  // the remote-debugging server window
 
+// Esc from a pad while no run is in progress: an open debugger stops what
+// it runs and ends, the plugins being closed already.
+void dbgEscapePressed();
+
 #endif

@@ -1,6 +1,7 @@
 #include "frontend/keys.h"
 
 #include "core/ee_machine.h"
+#include "debug/debug_windows.h"
 #include "frontend/config.h"
 #include "frontend/console.h"
 #include "frontend/gui.h"
@@ -51,6 +52,7 @@ void guiHandleKeyEvent(PluginKeyEvent *event)
             break;
         pluginCloseAll();
         guiCreateMainWindow(GuiShowNormal);
+        dbgEscapePressed();
         break;
     case PLUGIN_KEY_F8:
         if (gsPlugin.GSmakeSnapshot)

@@ -379,8 +379,25 @@ static void pullForm(GuiForm *form)
     }
 }
 
+static void refreshList(GuiControl &c)
+{
+    for (int i = 0; i < c.lines; i++) {
+        GtkListBoxRow *row = gtk_list_box_get_row_at_index(GTK_LIST_BOX(c.widget), i);
+        if (!row)
+            break;
+        GtkWidget *text = GTK_WIDGET(g_object_get_data(G_OBJECT(row), "vorna-text"));
+        gtk_label_set_text(GTK_LABEL(text), i < (int)c.items.size() ? c.items[i].text.c_str() : "");
+        if (i == c.selected)
+            gtk_list_box_select_row(GTK_LIST_BOX(c.widget), row);
+    }
+    if (c.selected < 0 || c.selected >= c.lines)
+        gtk_list_box_unselect_all(GTK_LIST_BOX(c.widget));
+}
+
 void guiFormRefresh(GuiForm *form)
 {
+    // Setting a text raises the widget's own change signals: not the user's.
+    form->refreshing++;
     for (GuiControl &c : form->controls) {
         if (!c.widget)
             continue;
@@ -411,10 +428,15 @@ void guiFormRefresh(GuiForm *form)
         case GuiEdit:
             gtk_entry_set_text(GTK_ENTRY(c.widget), c.text.c_str());
             break;
+        case GuiList:
+            refreshList(c);
+            break;
         case GuiLogo:
+        case GuiScroll:
             break;
         }
     }
+    form->refreshing--;
 }
 
 static void runFormCommand(GuiForm *form, int id)
@@ -466,55 +488,217 @@ static GtkWidget *newControlWidget(GuiControl &c)
         GtkWidget *w = gtk_entry_new();
         if (c.maxLength)
             gtk_entry_set_max_length(GTK_ENTRY(w), (gint)c.maxLength);
+        if (c.readOnly)
+            gtk_editable_set_editable(GTK_EDITABLE(w), FALSE);
         gtk_widget_set_hexpand(w, TRUE);
         return w;
     }
     case GuiLogo:
         return newLogo(160, 120);
+    case GuiList: {
+        GtkWidget *w = gtk_list_box_new();
+        gtk_list_box_set_selection_mode(GTK_LIST_BOX(w), GTK_SELECTION_SINGLE);
+        gtk_widget_set_hexpand(w, TRUE);
+        return w;
+    }
+    case GuiScroll: {
+        // The bar only reports line and page steps; its value stays put.
+        GtkAdjustment *range = gtk_adjustment_new(0x3FFFFFFF, 0, 0x7FFFFFFF, 1, 16, 0);
+        return gtk_scrollbar_new(GTK_ORIENTATION_VERTICAL, range);
+    }
     }
     return nullptr;
+}
+
+static void onFormScroll(GtkRange *range, GtkScrollType type, gdouble, gpointer data);
+
+// A list's fixed lines, each with its two marker labels.
+static void fillList(GuiForm *form, GuiControl &list)
+{
+    for (int i = 0; i < list.lines; i++) {
+        GtkWidget *line = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+        GtkWidget *left = gtk_label_new(""), *text = gtk_label_new(""), *right = gtk_label_new("");
+        gtk_label_set_xalign(GTK_LABEL(text), 0);
+        gtk_label_set_width_chars(GTK_LABEL(left), 1);
+        gtk_label_set_width_chars(GTK_LABEL(right), 1);
+        for (GtkWidget *w : {left, text, right})
+            if (form->monospace)
+                gtk_style_context_add_class(gtk_widget_get_style_context(w), "monospace");
+        gtk_box_pack_start(GTK_BOX(line), left, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(line), text, TRUE, TRUE, 0);
+        gtk_box_pack_start(GTK_BOX(line), right, FALSE, FALSE, 0);
+        GtkWidget *row = gtk_list_box_row_new();
+        gtk_container_add(GTK_CONTAINER(row), line);
+        g_object_set_data(G_OBJECT(row), "vorna-text", text);
+        gtk_list_box_insert(GTK_LIST_BOX(list.widget), row, -1);
+        for (GuiControl &m : form->controls) {
+            if (list.markerLeft && m.id == list.markerLeft + i)
+                m.widget = left;
+            if (list.markerRight && m.id == list.markerRight + i)
+                m.widget = right;
+        }
+    }
+}
+
+static void onFormEdited(GtkEditable *editable, gpointer data)
+{
+    GuiForm *form = (GuiForm *)data;
+    if (form->refreshing || !form->edited)
+        return;
+    pullForm(form);
+    form->edited(form, GPOINTER_TO_INT(g_object_get_data(G_OBJECT(editable), "vorna-id")));
+    guiFormRefresh(form);
+}
+
+static void onFormScroll(GtkRange *range, GtkScrollType type, gdouble, gpointer data)
+{
+    GuiForm *form = (GuiForm *)data;
+    int code = GuiScrollOther;
+    switch (type) {
+    case GTK_SCROLL_STEP_BACKWARD: case GTK_SCROLL_STEP_UP: code = GuiScrollLineUp; break;
+    case GTK_SCROLL_STEP_FORWARD: case GTK_SCROLL_STEP_DOWN: code = GuiScrollLineDown; break;
+    case GTK_SCROLL_PAGE_BACKWARD: case GTK_SCROLL_PAGE_UP: code = GuiScrollPageUp; break;
+    case GTK_SCROLL_PAGE_FORWARD: case GTK_SCROLL_PAGE_DOWN: code = GuiScrollPageDown; break;
+    default: break;
+    }
+    if (form->scroll) {
+        form->scroll(form, GPOINTER_TO_INT(g_object_get_data(G_OBJECT(range), "vorna-id")), code);
+        guiFormRefresh(form);
+    }
+}
+
+static gboolean keepScrollValue(GtkRange *range, GtkScrollType type, gdouble value, gpointer data)
+{
+    onFormScroll(range, type, value, data);
+    return TRUE; // the bar stays where it is
+}
+
+static void onFormPage(GtkNotebook *, GtkWidget *, guint page, gpointer data)
+{
+    GuiForm *form = (GuiForm *)data;
+    if (page >= form->pageShown.size())
+        return;
+    form->pageShown[page] = 1;
+    if (form->pageShow)
+        form->pageShow(form, (int)page);
+    guiFormRefresh(form);
+}
+
+static GtkWidget *buildForm(GuiForm *form, GtkWidget *owner, bool modal)
+{
+    form->ended = 0;
+    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    trackPart(window);
+    form->window = window;
+    gtk_window_set_title(GTK_WINDOW(window), form->title.c_str());
+    gtk_window_set_modal(GTK_WINDOW(window), modal);
+    if (owner)
+        gtk_window_set_transient_for(GTK_WINDOW(window), GTK_WINDOW(owner));
+    if (form->width > 0) {
+        gtk_window_move(GTK_WINDOW(window), form->x, form->y);
+        gtk_window_set_default_size(GTK_WINDOW(window), form->width, form->height);
+    } else {
+        gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER_ON_PARENT);
+    }
+    gtk_container_set_border_width(GTK_CONTAINER(window), 8);
+    if (form->monospace) {
+        GtkCssProvider *css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css, ".monospace { font-family: Monospace; }", -1, nullptr);
+        gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(window), GTK_STYLE_PROVIDER(css),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        g_object_unref(css);
+    }
+    // One column of rows per page (or one for the whole form).
+    std::vector<GtkWidget *> columns;
+    GtkWidget *notebook = nullptr;
+    if (form->pages.empty()) {
+        columns.push_back(gtk_box_new(GTK_ORIENTATION_VERTICAL, 4));
+        gtk_container_add(GTK_CONTAINER(window), columns[0]);
+    } else {
+        notebook = gtk_notebook_new();
+        gtk_container_add(GTK_CONTAINER(window), notebook);
+        form->pageShown.assign(form->pages.size(), 0);
+        for (const std::string &title : form->pages) {
+            GtkWidget *scroller = gtk_scrolled_window_new(nullptr, nullptr);
+            GtkWidget *column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+            gtk_container_add(GTK_CONTAINER(scroller), column);
+            gtk_notebook_append_page(GTK_NOTEBOOK(notebook), scroller, gtk_label_new(title.c_str()));
+            columns.push_back(column);
+        }
+    }
+    GtkWidget *row = nullptr;
+    int rowNumber = -1, rowPage = -1;
+    for (GuiControl &c : form->controls) {
+        if (c.row < 0)
+            continue; // placed by its list
+        int page = notebook && c.page >= 0 && c.page < (int)columns.size() ? c.page : 0;
+        if (!row || c.row != rowNumber || page != rowPage) {
+            row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+            gtk_box_pack_start(GTK_BOX(columns[page]), row, c.kind == GuiList, c.kind == GuiList, 0);
+            rowNumber = c.row;
+            rowPage = page;
+        }
+        c.widget = newControlWidget(c);
+        g_object_set_data(G_OBJECT(c.widget), "vorna-id", GINT_TO_POINTER(c.id));
+        if (c.kind == GuiButton)
+            g_signal_connect(c.widget, "clicked", G_CALLBACK(onFormButton), form);
+        if (c.kind == GuiEdit) {
+            g_signal_connect(c.widget, "changed", G_CALLBACK(onFormEdited), form);
+            if (form->monospace)
+                gtk_style_context_add_class(gtk_widget_get_style_context(c.widget), "monospace");
+        }
+        if (c.kind == GuiScroll)
+            g_signal_connect(c.widget, "change-value", G_CALLBACK(keepScrollValue), form);
+        if (c.kind == GuiList)
+            fillList(form, c);
+        bool grow = c.kind == GuiCombo || c.kind == GuiEdit || c.kind == GuiList;
+        gtk_box_pack_start(GTK_BOX(row), c.widget, grow, TRUE, 0);
+    }
+    guiFormRefresh(form);
+    g_signal_connect(window, "delete-event", G_CALLBACK(onFormDelete), form);
+    gtk_widget_show_all(window);
+    if (notebook) {
+        onFormPage(GTK_NOTEBOOK(notebook), nullptr, 0, form); // the first page shows first
+        g_signal_connect(notebook, "switch-page", G_CALLBACK(onFormPage), form);
+    }
+    return window;
+}
+
+static void unbuildForm(GuiForm *form)
+{
+    if (form->window)
+        gtk_widget_destroy(form->window);
+    form->window = nullptr;
+    for (GuiControl &c : form->controls)
+        c.widget = nullptr;
 }
 
 int guiFormRun(GuiForm *form, GtkWidget *owner)
 {
     if (!platformGuiAvailable())
         return -1;
-    form->ended = 0;
-    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    trackPart(window);
-    form->window = window;
-    gtk_window_set_title(GTK_WINDOW(window), form->title.c_str());
-    gtk_window_set_modal(GTK_WINDOW(window), TRUE);
-    if (owner)
-        gtk_window_set_transient_for(GTK_WINDOW(window), GTK_WINDOW(owner));
-    gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER_ON_PARENT);
-    gtk_container_set_border_width(GTK_CONTAINER(window), 8);
-    GtkWidget *rows = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-    gtk_container_add(GTK_CONTAINER(window), rows);
-    GtkWidget *row = nullptr;
-    int rowNumber = -1;
-    for (GuiControl &c : form->controls) {
-        if (!row || c.row != rowNumber) {
-            row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
-            gtk_box_pack_start(GTK_BOX(rows), row, FALSE, FALSE, 0);
-            rowNumber = c.row;
-        }
-        c.widget = newControlWidget(c);
-        g_object_set_data(G_OBJECT(c.widget), "vorna-id", GINT_TO_POINTER(c.id));
-        if (c.kind == GuiButton)
-            g_signal_connect(c.widget, "clicked", G_CALLBACK(onFormButton), form);
-        gtk_box_pack_start(GTK_BOX(row), c.widget, c.kind == GuiCombo || c.kind == GuiEdit, TRUE, 0);
-    }
-    guiFormRefresh(form);
-    g_signal_connect(window, "delete-event", G_CALLBACK(onFormDelete), form);
-    gtk_widget_show_all(window);
+    buildForm(form, owner, true);
     while (!form->ended)
         gtk_main_iteration();
-    gtk_widget_destroy(window);
-    form->window = nullptr;
-    for (GuiControl &c : form->controls)
-        c.widget = nullptr;
+    unbuildForm(form);
     return form->result;
+}
+
+GtkWidget *guiFormOpen(GuiForm *form, GtkWidget *owner)
+{
+    if (!platformGuiAvailable())
+        return nullptr;
+    GtkWidget *window = buildForm(form, owner, false);
+    GtkWindowGroup *group = gtk_window_group_new();
+    gtk_window_group_add_window(group, GTK_WINDOW(window));
+    g_object_unref(group);
+    return window;
+}
+
+void guiFormClose(GuiForm *form)
+{
+    if (form->window)
+        unbuildForm(form);
 }
 
 // --- choosers -----------------------------------------------------------

@@ -72,7 +72,10 @@ void platformPumpEvents();
 
 // --- dialogs ------------------------------------------------------------
 
-enum GuiControlKind { GuiLabel, GuiButton, GuiCheck, GuiCombo, GuiEdit, GuiGroup, GuiLogo };
+enum GuiControlKind { GuiLabel, GuiButton, GuiCheck, GuiCombo, GuiEdit, GuiGroup, GuiLogo, GuiList, GuiScroll };
+
+// What a scroll bar reports (GuiForm::scroll); it never moves itself.
+enum GuiScrollCode { GuiScrollLineUp, GuiScrollLineDown, GuiScrollPageUp, GuiScrollPageDown, GuiScrollOther };
 
 struct GuiComboItem {
     std::string text;
@@ -90,10 +93,19 @@ struct GuiControl {
     size_t maxLength; // edit boxes: 0 = no limit
     int enabled;
     GtkWidget *widget;
+    // Lists: the number of lines shown (items holds their texts, selected
+    // the marked one); labels with ids markerLeft + i and markerRight + i
+    // (row -1, placed by the list) stand beside line i.
+    int lines;
+    int markerLeft, markerRight;
+    int page; // forms with pages: the page the control is on
+    int readOnly; // edit boxes: shown, not typed into
 };
 
 struct GuiForm;
 typedef void (*GuiFormCommand)(GuiForm *form, int id);
+typedef void (*GuiFormScroll)(GuiForm *form, int id, int code);
+typedef void (*GuiFormPage)(GuiForm *form, int page);
 
 struct GuiForm {
     std::string title;
@@ -103,6 +115,16 @@ struct GuiForm {
     int result;
     int ended;
     GtkWidget *window; // while shown
+    GuiFormScroll scroll;  // scroll bars, by control id
+    GuiFormCommand edited; // an edit box's text changed under the user
+    // Pages: a notebook with these titles; pageShown[i] once page i has
+    // been shown, when pageShow is told.
+    std::vector<std::string> pages;
+    std::vector<int> pageShown;
+    GuiFormPage pageShow;
+    int monospace; // lists and edits in a fixed-width font
+    int x, y, width, height; // placement when width > 0
+    int refreshing;
 };
 
 GuiControl *guiFormAdd(GuiForm *form, int id, GuiControlKind kind, int row, const char *text);
@@ -115,6 +137,11 @@ void guiFormEnd(GuiForm *form, int result);
 int guiFormRun(GuiForm *form, GtkWidget *owner);
 // Shows changed control states (texts, lists) in the widgets.
 void guiFormRefresh(GuiForm *form);
+// Shows the form as a modeless window beside a modal owner (its own
+// window group, so the owner's grab does not block it); null without a
+// display. guiFormClose takes it down.
+GtkWidget *guiFormOpen(GuiForm *form, GtkWidget *owner);
+void guiFormClose(GuiForm *form);
 
 // --- choosers -----------------------------------------------------------
 

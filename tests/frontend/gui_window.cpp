@@ -107,6 +107,25 @@ TEST_F(MainWindow, ACommandFromTheMenuAndTheStatusOfAReset)
     EXPECT_EQ(platformStatusText(guiStatusBar), "Ready");
 }
 
+GtkWidget *findControl(GtkWidget *widget, int id);
+
+// The debugger, once it shows, is closed by its Close button.
+gboolean closeTheDebugger(gpointer)
+{
+    GList *all = gtk_window_list_toplevels();
+    bool closed = false;
+    for (GList *w = all; w && !closed; w = w->next) {
+        const char *title = gtk_window_get_title(GTK_WINDOW(w->data));
+        if (title && !strcmp(title, "R5900 Debugger") && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+            if (GtkWidget *close = findControl(GTK_WIDGET(w->data), 1029)) {
+                gtk_button_clicked(GTK_BUTTON(close));
+                closed = true;
+            }
+    }
+    g_list_free(all);
+    return closed ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
 // Whether the GS plugin draws into our window or not, after Esc and after
 // the debugging tools there is exactly one main window with its menu and
 // status bar.
@@ -123,6 +142,8 @@ TEST_F(MainWindow, AlwaysExactlyOneMainWindow)
             pluginResetAll();
             needsReset = 1;
             bootMode = BootElf;
+            if (command == 40016)
+                g_idle_add(closeTheDebugger, nullptr);
             pick(command);
             settleWindows();
             EXPECT_EQ(guiRunning, 0);
