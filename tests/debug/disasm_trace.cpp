@@ -161,6 +161,14 @@ TEST_F(TraceDisassembler, IopAgreesWithObjdumpOnTheGuestPrograms)
             // objdump keeps these two aliases even when asked not to.
             if (mnemonic == "negu" || mnemonic == "neg")
                 mnemonic = mnemonic == "negu" ? "subu" : "sub";
+            // Opcode 59 is ours: the HLE trap words.
+            if (mnemonic == "swc3")
+                mnemonic = "hle";
+            // Texts that show no register (the GTE moves into the GTE among them).
+            // Jump targets are numbers that may read like register names.
+            static const std::set<std::string> bare = {"hle", "mtc2", "ctc2", "syscall", "break", "rfe", "j", "jal"};
+            if (bare.count(mnemonic))
+                operands.clear();
             std::string ours = disIopTable[word >> 26](word, address);
             SCOPED_TRACE(name + ": " + line + " | " + ours);
             std::string oursMnemonic = ours.substr(19, ours.find(',', 19) - 19);
@@ -169,6 +177,14 @@ TEST_F(TraceDisassembler, IopAgreesWithObjdumpOnTheGuestPrograms)
             std::string lower;
             for (char c : oursMnemonic)
                 lower += (char)tolower((unsigned char)c);
+            // objdump knows no GTE command by name ("c2 <bits>").
+            static const std::set<std::string> gte = {"rtps", "nclip", "op", "dpcs", "intpl", "mvmva", "ncds", "cdp",
+                                                      "ncdt", "nccs", "cc", "ncs", "nct", "sqr", "dcpl", "dpct",
+                                                      "avsz3", "avsz4", "rtpt", "gpf", "gpl", "ncct"};
+            if (mnemonic == "c2") {
+                EXPECT_TRUE(gte.count(lower)) << lower;
+                continue;
+            }
             EXPECT_EQ(word == 0 ? std::string("sll") : lower, mnemonic);
             for (char &c : operands)
                 if (c == ',' || c == '(' || c == ')')
