@@ -15,7 +15,7 @@ namespace {
 
 enum : u32 {
     FIRST_SPAN = 64 + 44,   // the two first-form records up to word 10
-    SECOND_SPAN = 64 + 100, // the two second-form records up to word 24
+    SECOND_SPAN = 64 + 114, // the two second-form records up to bytes 112-113
 };
 
 struct PadPort {

@@ -131,6 +131,22 @@ TEST_F(RpcPad, AnOpenOutsideEeMemoryKeepsNothing)
     EXPECT_EQ(0xCCCCCCCCu, call(rpcPadCommandServer, 0, port)[3]);
     EXPECT_NE(std::string::npos, console.find("no port 5")) << console;
     rpcPadUpdate(2);
+
+    // The second form writes bytes 112 and 113 of its second record: a
+    // record whose last bytes pass the end of EE memory is refused whole.
+    const u32 end = 0x02000000;
+    for (u32 tail : {100u, 164u, 177u}) {
+        console.clear();
+        rpctest::Request second;
+        second.word(1).word(1).word(0).word(0).word(end - tail);
+        EXPECT_EQ(0xCCCCCCCCu, call(rpcPadServer, 0, second)[3]) << tail << " bytes before the end";
+        EXPECT_NE(std::string::npos, console.find("not in EE memory")) << console;
+    }
+    rpctest::Request fits;
+    fits.word(1).word(1).word(0).word(0).word(end - 178);
+    EXPECT_EQ(1u, call(rpcPadServer, 0, fits)[3]);
+    EXPECT_EQ(6, eeMemRam[end - 2]);
+    EXPECT_EQ(0, eeMemRam[end - 1]);
 }
 
 } // namespace
