@@ -36,8 +36,8 @@ int vif0ProcessCodes(const u32 *words, int count);
 int vif1ProcessCodes(const u32 *words, int count);
 
 // Converts `elements` packed elements of UNPACK format `cmd` (bits 0-3) into
-// consecutive quadwords of the unit's data memory from byte `address`,
-// wrapping inside it; 8- and 16-bit values are zero-extended when
+// quadwords of the unit's data memory from byte `address`, placed by the
+// unit's cycle lengths (CL, WL) and wrapping inside it; 8- and 16-bit values are zero-extended when
 // `unsignedValues`, else sign-extended.
 void vif0Unpack(const u32 *data, u32 address, u32 elements, u32 cmd, bool unsignedValues);
 void vif1Unpack(const u32 *data, u32 address, u32 elements, u32 cmd, bool unsignedValues);

@@ -2,13 +2,30 @@
 // land as 32-bit integers; the lanes a format does not name keep theirs.
 #include "core/vif_unit.h"
 
+// Where consecutive elements land: `run` quadwords one after another, then
+// a step to the next cycle `stride` quadwords on from the run's start.
+struct UnpackDest {
+    u32 *mem;
+    u32 qw, qwMask, run, stride, left;
+    u32 *next()
+    {
+        u32 *d = mem + (qw & qwMask) * 4;
+        qw++;
+        if (--left == 0) {
+            qw += stride - run;
+            left = run;
+        }
+        return d;
+    }
+};
+
 // N components of type T per element; N = 1 writes the value to all lanes.
 template <typename T, int N>
-static void unpackLanes(u32 *mem, u32 qw, u32 qwMask, const u8 *data, u32 count)
+static void unpackLanes(UnpackDest &dst, const u8 *data, u32 count)
 {
     const T *src = (const T *)data;
     for (u32 i = 0; i < count; i++, src += N) {
-        u32 *d = mem + ((qw + i) & qwMask) * 4;
+        u32 *d = dst.next();
         if (N == 1) {
             u32 v = (u32)(s32)src[0];
             d[0] = d[1] = d[2] = d[3] = v;
@@ -19,12 +36,12 @@ static void unpackLanes(u32 *mem, u32 qw, u32 qwMask, const u8 *data, u32 count)
 }
 
 // Five bits each of red, green and blue, then one of alpha.
-static void unpackV45(u32 *mem, u32 qw, u32 qwMask, const u8 *data, u32 count)
+static void unpackV45(UnpackDest &dst, const u8 *data, u32 count)
 {
     const u16 *src = (const u16 *)data;
     for (u32 i = 0; i < count; i++) {
         u32 v = src[i];
-        u32 *d = mem + ((qw + i) & qwMask) * 4;
+        u32 *d = dst.next();
         d[0] = (v & 0x1F) << 3;
         d[1] = (v >> 2) & 0xF8;
         d[2] = (v >> 7) & 0xF8;
@@ -32,9 +49,9 @@ static void unpackV45(u32 *mem, u32 qw, u32 qwMask, const u8 *data, u32 count)
     }
 }
 
-static void unpackNone(u32 *, u32, u32, const u8 *, u32) {}
+static void unpackNone(UnpackDest &, const u8 *, u32) {}
 
-using UnpackLoop = void (*)(u32 *mem, u32 qw, u32 qwMask, const u8 *data, u32 count);
+using UnpackLoop = void (*)(UnpackDest &dst, const u8 *data, u32 count);
 
 // By format, then signed (0) or unsigned (1) values.
 static const UnpackLoop unpackLoops[16][2] = {
@@ -51,8 +68,16 @@ static const UnpackLoop unpackLoops[16][2] = {
 void vifUnpack(VifUnit &u, const u32 *data, u32 address, u32 elements, u32 cmd, bool unsignedValues)
 {
     if (!data || elements == 0) return;
-    unpackLoops[cmd & 0xF][unsignedValues](
-        (u32 *)u.mem, address / 16, u.memSize / 16 - 1, (const u8 *)data, elements);
+    // Cycles: WL below CL writes WL of every CL quadwords; WL above CL
+    // fills CL of every WL from the data. Zero or equal lengths write on.
+    const u32 cl = u.regs->cl, wl = u.regs->wl;
+    u32 run = elements, stride = elements;
+    if (cl && wl && cl != wl) {
+        run = wl < cl ? wl : cl;
+        stride = wl < cl ? cl : wl;
+    }
+    UnpackDest dst = {(u32 *)u.mem, address / 16, u.memSize / 16 - 1, run, stride, run};
+    unpackLoops[cmd & 0xF][unsignedValues](dst, (const u8 *)data, elements);
 }
 
 void vif0Unpack(const u32 *data, u32 address, u32 elements, u32 cmd, bool unsignedValues)

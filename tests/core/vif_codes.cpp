@@ -179,6 +179,35 @@ TEST_F(VifCodes, UnpackDestinationsFollowTopsAndWrapInsideTheUnit)
     for (u32 i = VU0_MEM_SIZE; i < VU1_MEM_SIZE; i++) ASSERT_EQ(vu0State.mem[i], 0) << "byte " << i;
 }
 
+// With WL below CL each cycle writes WL quadwords and steps over the rest
+// of its CL; with WL above CL the CL data quadwords of each cycle are
+// followed by WL - CL that the data does not fill. Equal lengths write on.
+TEST_F(VifCodes, CycleLengthsPlaceTheElements)
+{
+    const u32 K = 0xAAAAAAAA;
+    const struct {
+        const char *what;
+        u32 clwl, num;
+        std::vector<u32> data, want; // x lanes of quadwords 0 on
+    } cases[] = {
+        {"CL 3, WL 1: every third", 0x0103, 3, {1, 2, 3}, {1, K, K, 2, K, K, 3, K}},
+        {"CL 4, WL 2: two of every four", 0x0204, 5, {1, 2, 3, 4, 5}, {1, 2, K, K, 3, 4, K, K, 5, K}},
+        {"CL 1, WL 3: one then two left", 0x0301, 7, {1, 2, 3}, {1, K, K, 2, K, K, 3, K}},
+        {"CL 2, WL 2: one after another", 0x0202, 3, {1, 2, 3}, {1, 2, 3, K}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        memset(vu1State.mem, 0xAA, VU1_MEM_SIZE);
+        vifReset();
+        std::vector<u32> w = {vifCode(STCYCL, 0, c.clwl), vifCode(UNPACK | 0x0, c.num, 0)};
+        w.insert(w.end(), c.data.begin(), c.data.end());
+        w.push_back(vifCode(MARK, 0, 1));
+        run1(w);
+        EXPECT_EQ(vif1Regs.mark, 1u);
+        for (u32 q = 0; q < c.want.size(); q++) EXPECT_EQ(lanes(vu1State, q)[0], c.want[q]) << "quadword " << q;
+    }
+}
+
 TEST_F(VifCodes, MpgCopiesInstructionPairsAndWraps)
 {
     std::vector<u32> w = {vifCode(MPG, 0, 0x10)};
