@@ -318,14 +318,20 @@ void dbgBpExecBuild(GuiForm *dialog)
     okCancel(dialog, 1);
 }
 
-void dbgBpExecDlgProc(GuiForm *dialog, int id)
+// OK stores the typed value into a breakpoint record of that kind.
+static void breakpointDlgProc(GuiForm *dialog, int id, int edit, DbgBreakpoint *record, u32 kind)
 {
     if (id == 1) {
-        readHex(dialog, 1001, &dbgBreakpoints[0].value);
-        dbgBreakpoints[0].kind = DbgBpExec;
+        readHex(dialog, edit, &record->value);
+        record->kind = kind;
     }
     if (id == 1 || id == 2)
         guiFormEnd(dialog, id == 1);
+}
+
+void dbgBpExecDlgProc(GuiForm *dialog, int id)
+{
+    breakpointDlgProc(dialog, id, 1001, &dbgBreakpoints[0], DbgBpExec);
 }
 
 void dbgBpCountBuild(GuiForm *dialog)
@@ -338,12 +344,7 @@ void dbgBpCountBuild(GuiForm *dialog)
 
 void dbgBpCountDlgProc(GuiForm *dialog, int id)
 {
-    if (id == 1) {
-        readHex(dialog, 1002, &dbgBreakpoints[1].value);
-        dbgBreakpoints[1].kind = DbgBpCycle;
-    }
-    if (id == 1 || id == 2)
-        guiFormEnd(dialog, id == 1);
+    breakpointDlgProc(dialog, id, 1002, &dbgBreakpoints[1], DbgBpCycle);
 }
 
 void dbgJumpBuild(GuiForm *dialog)

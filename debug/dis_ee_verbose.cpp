@@ -159,19 +159,12 @@ static void annotate(u32 code, u32 pc, const char *name, const char *ops)
     }
 }
 
-static const char *render(const DisTraceSlot *table, u32 count, u32 index, u32 code, u32 pc)
+static void annotateSlot(u32 code, u32 pc, const DisTraceSlot *slot)
 {
-    const DisTraceSlot *slot = disTraceFind(table, count, index);
-    if (!slot)
-        return disBadOp(code, pc);
-    if (slot->sub)
-        return slot->sub(code, pc);
-    disTraceStart(code, pc, slot->name);
     annotate(code, pc, slot->name, slot->ops);
-    return disTraceBuffer;
 }
 
-#define RENDER(table, index) render(table, sizeof table / sizeof table[0], index, code, pc)
+#define RENDER(table, index) disTraceSlot(table, sizeof table / sizeof table[0], index, code, pc, annotateSlot)
 #define S2 "G64:d G32:t SA"
 #define DDD "G64:d G64:s G64:t"
 #define D32 "G64:d G32:s G32:t"

@@ -54,19 +54,12 @@ static void annotate(u32 code, u32 pc, const char *ops)
     }
 }
 
-static const char *render(const DisTraceSlot *table, u32 count, u32 index, u32 code, u32 pc)
+static void annotateSlot(u32 code, u32 pc, const DisTraceSlot *slot)
 {
-    const DisTraceSlot *slot = disTraceFind(table, count, index);
-    if (!slot)
-        return disBadOp(code, pc);
-    if (slot->sub)
-        return slot->sub(code, pc);
-    disTraceStart(code, pc, slot->name);
     annotate(code, pc, slot->ops);
-    return disTraceBuffer;
 }
 
-#define RENDER(table, index) render(table, sizeof table / sizeof table[0], index, code, pc)
+#define RENDER(table, index) disTraceSlot(table, sizeof table / sizeof table[0], index, code, pc, annotateSlot)
 #define DST "R:d R:s R:t"
 #define SHIFT "R:d R:t SH"
 #define VAR "R:d R:t R:s"

@@ -42,3 +42,16 @@ const DisTraceSlot *disTraceFind(const DisTraceSlot *table, u32 count, u32 index
             return &table[i];
     return nullptr;
 }
+
+const char *disTraceSlot(const DisTraceSlot *table, u32 count, u32 index, u32 code, u32 pc,
+                         DisTraceAnnotate annotate)
+{
+    const DisTraceSlot *slot = disTraceFind(table, count, index);
+    if (!slot)
+        return disBadOp(code, pc);
+    if (slot->sub)
+        return slot->sub(code, pc);
+    disTraceStart(code, pc, slot->name);
+    annotate(code, pc, slot);
+    return disTraceBuffer;
+}

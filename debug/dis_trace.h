@@ -24,4 +24,10 @@ void disTraceAppend(const char *format, ...) __attribute__((format(printf, 1, 2)
 // The slot of a sparse table with the index, or null.
 const DisTraceSlot *disTraceFind(const DisTraceSlot *table, u32 count, u32 index);
 
+// The line of slot index of a sparse table: the bad-opcode filler, the
+// sub-table's line, or the mnemonic and what annotate appends for it.
+typedef void (*DisTraceAnnotate)(u32 code, u32 pc, const DisTraceSlot *slot);
+const char *disTraceSlot(const DisTraceSlot *table, u32 count, u32 index, u32 code, u32 pc,
+                         DisTraceAnnotate annotate);
+
 #endif

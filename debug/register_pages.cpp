@@ -133,8 +133,12 @@ GuiForm *dbgRegisterSheet()
 
 GtkWidget *dbgCreateRegisterSheet(GtkWidget *owner)
 {
+    // A new sheet: no page has been shown, none holds a text yet.
     GuiForm *sheet = dbgRegisterSheet();
     sheet->pageShown.assign(PageCount, 0);
+    for (GuiControl &c : sheet->controls)
+        if (c.kind == GuiEdit)
+            c.text.clear();
     return guiFormOpen(sheet, owner);
 }
 

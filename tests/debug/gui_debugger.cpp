@@ -45,10 +45,10 @@ GtkWidget *findWindow(const char *title)
     return found;
 }
 
-// The text of a listing line as the window shows it.
-std::string listingLine(GtkWidget *window, int line)
+// The text of a list's line as the window shows it.
+std::string listingLine(GtkWidget *window, int line, int id = 1010)
 {
-    GtkWidget *list = findControl(window, 1010);
+    GtkWidget *list = findControl(window, id);
     GtkListBoxRow *row = list ? gtk_list_box_get_row_at_index(GTK_LIST_BOX(list), line) : nullptr;
     GtkWidget *text = row ? GTK_WIDGET(g_object_get_data(G_OBJECT(row), "vorna-text")) : nullptr;
     return text ? gtk_label_get_text(GTK_LABEL(text)) : "";
@@ -57,7 +57,7 @@ std::string listingLine(GtkWidget *window, int line)
 struct Script {
     int tick = 0;
     int steps = 0;
-    std::string before, after, sheetPc;
+    std::string before, after, sheetPc, fcr31Before, fcr31After;
     u32 pcBefore = 0, pcAfter = 0;
     bool done = false;
 };
@@ -79,9 +79,18 @@ gboolean drive(gpointer data)
     }
     s->after = listingLine(window, 0);
     s->pcAfter = eeRegs.pc;
-    if (GtkWidget *sheet = findWindow("Debugger"))
+    if (GtkWidget *sheet = findWindow("Debugger")) {
         if (GtkWidget *pc = findControl(sheet, 1089))
             s->sheetPc = gtk_entry_get_text(GTK_ENTRY(pc));
+        // The COP1 page gets its texts when it is first shown.
+        GtkWidget *fcr31 = findControl(sheet, 1151);
+        GtkWidget *notebook = gtk_bin_get_child(GTK_BIN(sheet));
+        if (fcr31 && GTK_IS_NOTEBOOK(notebook)) {
+            s->fcr31Before = gtk_entry_get_text(GTK_ENTRY(fcr31));
+            gtk_notebook_set_current_page(GTK_NOTEBOOK(notebook), 2);
+            s->fcr31After = gtk_entry_get_text(GTK_ENTRY(fcr31));
+        }
+    }
     platformSaveScreenshot(window, VORNA_BUILD_DIR "/gui-debugger.png");
     gtk_button_clicked(GTK_BUTTON(findControl(window, 1029)));
     s->done = true;
@@ -137,6 +146,9 @@ TEST_F(DebuggerWindow, FromTheDebugMenuStepTwiceAndClose)
         EXPECT_EQ(script.after.rfind(pc, 0), 0u) << script.after;
         snprintf(pc, sizeof pc, "%x", script.pcAfter);
         EXPECT_EQ(script.sheetPc, pc);
+        snprintf(pc, sizeof pc, "%x", eeFpuRegs.fcr[31]);
+        EXPECT_EQ(script.fcr31Before, "");
+        EXPECT_EQ(script.fcr31After, pc);
         EXPECT_EQ(findWindow("R5900 Debugger"), nullptr);
         EXPECT_EQ(findWindow("Debugger"), nullptr);
         EXPECT_EQ(visibleMainWindows(), 1);
@@ -188,6 +200,41 @@ TEST_F(DebuggerWindow, EscapeStopsGoAndLeavesTheDebugger)
     for (const std::string &line : takeLog())
         closes += line.find("GSclose") != std::string::npos;
     EXPECT_EQ(closes, 1); // by Esc, not once more on the way out
+}
+
+// Debug > Memory Dump: typing an address lists from it; Close ends it.
+struct MemoryScript {
+    int tick = 0;
+    std::string typed;
+    bool done = false;
+};
+
+gboolean driveMemory(gpointer data)
+{
+    MemoryScript *s = static_cast<MemoryScript *>(data);
+    GtkWidget *window = findWindow("Memory");
+    if (!window || ++s->tick < 10)
+        return G_SOURCE_CONTINUE;
+    gtk_entry_set_text(GTK_ENTRY(findControl(window, 1037)), "00100010");
+    s->typed = listingLine(window, 0, 1038);
+    gtk_button_clicked(GTK_BUTTON(findControl(window, 1036)));
+    s->done = true;
+    return G_SOURCE_REMOVE;
+}
+
+TEST_F(DebuggerWindow, TheMemoryDumpEntryOpensTheViewer)
+{
+    guiCreateMainWindow(GuiShowNormal);
+    MemoryScript script;
+    g_idle_add(driveMemory, &script);
+    ASSERT_TRUE(platformActivateMenuItem(guiMainMenu, 40002));
+    platformPumpEvents();
+    settleWindows();
+    EXPECT_TRUE(script.done);
+    EXPECT_EQ(script.typed.rfind("00100010:  ", 0), 0u) << script.typed;
+    EXPECT_EQ(dbgMemoryAddress, 0x00100010u);
+    EXPECT_EQ(findWindow("Memory"), nullptr);
+    EXPECT_EQ(visibleMainWindows(), 1);
 }
 
 } // namespace
