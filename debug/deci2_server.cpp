@@ -73,6 +73,7 @@ bool parked = false;
 // The run thread wakes after the request: one that found the machine
 // running lets it run on, unless it stopped it; a start wakes it too.
 bool resumeAfterRequest = false;
+bool stoppedItself = false; // a stop condition of the run loop ended the run
 
 std::atomic<bool> quitting{false};
 std::thread serveThread, runThread;
@@ -115,10 +116,33 @@ u32 socketSend(const u8 *packet, u32 length)
     return sent;
 }
 
+// The machine stops itself: a request that paused it meanwhile must not
+// let it run on afterwards.
 void notifyBreak(u8 result, u8 count)
 {
+    {
+        std::lock_guard<std::mutex> hold(rdbgRunStateEvent.lock);
+        rdbgRunFlag.exchange(0);
+        resumeAfterRequest = false;
+        stoppedItself = true;
+    }
     rdbgSendBreak(DECI2_NODE_EE, 0, (u8)rdbgStepMode, result, count);
-    rdbgRunFlag.exchange(0);
+}
+
+// A request finds the machine stopped and parked; it runs on afterwards
+// unless the request or the machine itself stops it.
+void pauseForRequest()
+{
+    resumeAfterRequest = rdbgStopRun() != 0;
+}
+
+void resumeAfterPause()
+{
+    std::lock_guard<std::mutex> hold(rdbgRunStateEvent.lock);
+    if (!resumeAfterRequest) return;
+    resumeAfterRequest = false;
+    rdbgRunStateEvent.signalled = true;
+    rdbgRunStateEvent.changed.notify_all();
 }
 
 // One parked stretch of the run thread; false when the server is leaving.
@@ -170,13 +194,10 @@ void serveLoop()
     RdbgStatus status;
     rdbgFillStatus(&status);
     while (rdbgReceive(rxBuffer) != 0) {
-        resumeAfterRequest = rdbgStopRun() != 0;
+        pauseForRequest();
         bool statusChanged;
         bool goOn = rdbgDispatch(rxBuffer, txBuffer, line, &status, &statusChanged);
-        if (resumeAfterRequest) {
-            resumeAfterRequest = false;
-            rdbgEventSet(&rdbgRunStateEvent);
-        }
+        resumeAfterPause();
         if (!goOn) break;
         if (line[0]) logLine("%s", line);
         if (statusChanged && hooks.status) hooks.status(&status, hooks.user);
@@ -193,12 +214,14 @@ void rdbgSetServerHooks(const RdbgServerHooks &h) { hooks = h; }
 u32 rdbgStopRun()
 {
     std::unique_lock<std::mutex> hold(rdbgRunStateEvent.lock);
+    stoppedItself = false;
     // A start the run thread has not woken for yet counts as running.
     u32 was = rdbgRunFlag.exchange(0) != 0 || resumeAfterRequest || rdbgRunStateEvent.signalled;
     resumeAfterRequest = false;
     rdbgRunStateEvent.signalled = false;
     if (runThreadActive) rdbgRunStateEvent.changed.wait(hold, [] { return parked || quitting.load(); });
-    return was;
+    // It may have stopped itself while we waited.
+    return was && !stoppedItself;
 }
 
 void rdbgStartRun(u32 count, u32 mode)
