@@ -186,6 +186,27 @@ TEST_F(Debugger, GoRunsToTheBreakpointAndOneStepPast)
     EXPECT_EQ(eeRegs.cycle, cycle + 1);
 }
 
+// The recompiler's step does nothing, so Step and Go are off there and
+// pressing them changes nothing (Go would otherwise step for ever).
+TEST_F(Debugger, StepAndGoAreOffUnderTheRecompiler)
+{
+    CpuInterface *saved = eeCpu;
+    eeCpu = &eeCpuRecompiler;
+    GuiForm other{};
+    dbgDebuggerBuild(&other);
+    EXPECT_EQ(guiFormControl(&other, 1030)->enabled, 0);
+    EXPECT_EQ(guiFormControl(&other, 1032)->enabled, 0);
+    u32 pc = eeRegs.pc, cycle = eeRegs.cycle;
+    press(1030);
+    press(1032);
+    EXPECT_EQ(eeRegs.pc, pc);
+    EXPECT_EQ(eeRegs.cycle, cycle);
+    press(1031); // Skip needs no CPU
+    EXPECT_EQ(eeRegs.pc, pc + 4);
+    eeCpu = saved;
+    EXPECT_EQ(guiFormControl(&dialog, 1030)->enabled, 1);
+}
+
 TEST_F(Debugger, BreakpointDialogsReadHexadecimal)
 {
     const struct {
