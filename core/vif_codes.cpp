@@ -20,11 +20,11 @@ static u32 vif1Stage[0xFFFF * 4];
 
 VifUnit vif0Unit = {
     &vif0Regs, nullptr, vu0State.mem, vu0State.micro, VU0_MEM_SIZE, vif0Stage,
-    INTC_VIF0, 1u << DMAC_VIF0, vu0RunToStop, vu0StartMicro, {}, {}, {}, 0, 0,
+    INTC_VIF0, 1u << DMAC_VIF0, vu0RunToStop, vu0StartMicro, {}, {}, {}, 0, 0, 0,
 };
 VifUnit vif1Unit = {
     &vif1Regs, &vif1Regs, vu1State.mem, vu1State.micro, VU1_MEM_SIZE, vif1Stage,
-    INTC_VIF1, 1u << DMAC_VIF1, vu1RunToStop, vu1StartMicro, {}, {}, {}, 0, 0,
+    INTC_VIF1, 1u << DMAC_VIF1, vu1RunToStop, vu1StartMicro, {}, {}, {}, 0, 0, 0,
 };
 
 void vifReset()

@@ -76,12 +76,30 @@ static void vifKeepStall(VifUnit &u, DmaChannelRegs *ch, bool lastBlock, u32 las
     } else {
         ch->qwc = 0; // the tag at TADR is read again
     }
+    u.resumeTadr = ch->tadr;
+}
+
+// A kept stall goes on only when the start still names where it stopped; a
+// transfer set up anew forgets it, and the held code with it.
+static VifResume vifTakeResume(VifUnit &u, const DmaChannelRegs *ch)
+{
+    VifResume resume = u.resume;
+    u.resume = VifResume();
+    bool holds = false;
+    if (resume.where == VIF_RESUME_DATA)
+        holds = ch->madr == u.stallMadr && ch->qwc == u.stallQwc;
+    else if (resume.where == VIF_RESUME_TAG)
+        holds = ch->qwc == 0 && ch->tadr == u.resumeTadr;
+    if (resume.where != VIF_RESUME_NONE && !holds) {
+        u.code.irqHeld = false;
+        resume = VifResume();
+    }
+    return resume;
 }
 
 static void vifDma(VifUnit &u, DmaChannelRegs *ch, const DmaWalker *walker)
 {
-    VifResume resume = u.resume;
-    u.resume = VifResume();
+    VifResume resume = vifTakeResume(u, ch);
     int r = 0;
     bool last = false;
     u32 lastTag = resume.lastTag;

@@ -46,6 +46,7 @@ struct VifUnit {
     VifResume resume;
     VifResume stall;      // what the last stalled block left, until the walk returns
     u32 stallMadr, stallQwc;
+    u32 resumeTadr;       // TADR the kept stall left (for one in a tag payload)
 };
 
 extern VifUnit vif0Unit;

@@ -224,6 +224,45 @@ TEST_F(VifDma, StallsInTheLastBlockInTheTagAndInNormalMode)
     EXPECT_EQ(vif1Regs.mark, 8u);
 }
 
+// A stall is taken up only by a start that names the place it left; a
+// transfer the guest sets up anew runs whole, from its first word.
+TEST_F(VifDma, AFreshTransferAfterAStallStartsClean)
+{
+    // Stalled in the end tag's data; the next frame starts another chain.
+    putTag(0x1000, DMA_TAG_END, 1, 0);
+    putWords(0x1010, {vifCode(MARK, 0, 4) | IRQ, vifCode(MARK, 0, 5), 0, 0});
+    setReg(DMAC_VIF1, TADR, 0x1000);
+    start(DMAC_VIF1, CHAIN);
+    ASSERT_EQ(reg(DMAC_VIF1, QWC), 1u);
+    putTag(0x4000, DMA_TAG_END, 1, 0);
+    putWords(0x4010, {vifCode(ITOP, 0, 9), vifCode(MARK, 0, 9), 0, 0});
+    setReg(DMAC_VIF1, QWC, 0);
+    setReg(DMAC_VIF1, TADR, 0x4000);
+    clearStatus();
+    start(DMAC_VIF1, CHAIN);
+    EXPECT_EQ(vif1Regs.itops, 9u);
+    EXPECT_EQ(vif1Regs.mark, 9u);
+    EXPECT_EQ(reg(DMAC_VIF1, TADR), 0u);
+
+    // Stalled inside a quadword; a new block elsewhere loses no words, and
+    // an interrupt code at its front raises its interrupt.
+    putWords(0x3000, {0, vifCode(MARK, 0, 7) | IRQ, 0, 0});
+    setReg(DMAC_VIF1, MADR, 0x3000);
+    setReg(DMAC_VIF1, QWC, 1);
+    start(DMAC_VIF1, DMA_CHCR_DIR);
+    ASSERT_EQ(reg(DMAC_VIF1, MADR), 0x3000u);
+    putWords(0x5000, {vifCode(MARK, 0, 8) | IRQ, vifCode(ITOP, 0, 0x11), 0, 0});
+    setReg(DMAC_VIF1, MADR, 0x5000);
+    clearStatus();
+    start(DMAC_VIF1, DMA_CHCR_DIR);
+    EXPECT_EQ(intcStat(), INTC_VIF1);
+    EXPECT_EQ(vif1Regs.mark, 9u) << "the new block's interrupt code waits";
+    clearStatus();
+    start(DMAC_VIF1, DMA_CHCR_DIR);
+    EXPECT_EQ(vif1Regs.mark, 8u);
+    EXPECT_EQ(vif1Regs.itops, 0x11u);
+}
+
 TEST_F(VifDma, BadAddressesAreBusErrors)
 {
     struct Case {
