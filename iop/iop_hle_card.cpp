@@ -196,6 +196,8 @@ void readCall()
     }
     if (n)
         memcpy(guest, data, n);
+    // The next read goes on after these bytes.
+    d->offset += n;
     // The events' handlers run first: v0 is set after them.
     cardEvents();
     iopHleAnswer(d->mode & MODE_NO_COUNT ? 0 : n);
@@ -380,6 +382,7 @@ void iopHleBiosWrite()
         memcpy(data, guest, n);
         save(fd - 2, d->frame * FILE_BLOCK + d->offset, n);
     }
+    d->offset += n;
     // The events' handlers run first: v0 is set after them.
     cardEvents();
     iopHleAnswer(d->mode & MODE_NO_COUNT ? 0 : n);

@@ -424,4 +424,50 @@ TEST_F(IopHleBios, RawCardFrames)
     EXPECT_EQ(0u, call(iopBiosTableB0[0x4F], 0, 1)) << "a buffer past IOP RAM";
 }
 
+// Each read or write goes on from where the last one ended, so a file
+// written or read in pieces holds or gives its bytes in order.
+TEST_F(IopHleBios, CardFileReadsAndWritesMoveTheOffset)
+{
+    iopGuestReset();
+    config.HleBios = 1;
+    iopHleBiosInit();
+    IopHleHandler open = iopBiosTableA0[0x00], lseek = iopBiosTableA0[0x01], read = iopBiosTableA0[0x02],
+                  write = iopBiosTableA0[0x03];
+    const char name[] = "bu00:BESLES-12345";
+    ASSERT_TRUE(iopMemCopyTo(0x80170000, name, sizeof name));
+    ASSERT_EQ(2u, call(open, 0x80170000, 0x200 | (1 << 16)));
+    u32 frame = 0;
+    for (u32 f = 1; f < 16 && !frame; f++)
+        if (mcdImage(1)->data[f * 128] == 0x51)
+            frame = f;
+    ASSERT_NE(0u, frame);
+    u8 piece[3][128];
+    for (int p = 0; p < 3; p++) {
+        memset(piece[p], 'A' + p, sizeof piece[p]);
+        ASSERT_TRUE(iopMemCopyTo(0x80171000 + 0x100 * p, piece[p], 128));
+    }
+    for (u32 p = 0; p < 3; p++) {
+        iopRegs.gpr[6] = 128;
+        EXPECT_EQ(128u, call(write, 2, 0x80171000 + 0x100 * p)) << p;
+    }
+    iopRegs.gpr[6] = 1;
+    EXPECT_EQ(384u, call(lseek, 2, 0)) << "three writes of 128 bytes";
+    for (u32 p = 0; p < 3; p++)
+        EXPECT_EQ(0, memcmp(mcdImage(1)->data + frame * 8192 + 128 * p, piece[p], 128)) << p;
+    std::vector<u8> file;
+    ASSERT_TRUE(readFileBytes(cardFile, &file));
+    ASSERT_EQ((size_t)MCD_SIZE, file.size());
+    EXPECT_EQ(0, memcmp(file.data() + frame * 8192, mcdImage(1)->data + frame * 8192, 384)) << "saved as written";
+
+    iopRegs.gpr[6] = 0;
+    EXPECT_EQ(128u, call(lseek, 2, 128));
+    for (u32 p = 1; p < 3; p++) {
+        iopRegs.gpr[6] = 128;
+        EXPECT_EQ(128u, call(read, 2, 0x80172000 + 0x100 * p)) << p;
+        EXPECT_EQ(0, memcmp(iopMemRam + 0x172000 + 0x100 * p, piece[p], 128)) << p;
+    }
+    iopRegs.gpr[6] = 1;
+    EXPECT_EQ(384u, call(lseek, 2, 0));
+}
+
 } // namespace
