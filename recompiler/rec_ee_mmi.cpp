@@ -1,6 +1,8 @@
 // MMI translators: 128-bit registers as two MMX halves, or for the moves
 // and logic one SSE register where the host has SSE; the pipeline-1 HI/LO
-// instructions; the rest run through the interpreter's handlers.
+// instructions; the rest run through the interpreter's handlers. The SSE
+// road stores with MOVAPS: a non-temporal store would push the register
+// file out of the cache just before the next instruction reads it.
 #include "recompiler/rec_ee_compile.h"
 
 #include "core/r5900/mmi.h"
@@ -121,7 +123,7 @@ void recPAND()
         } else {
             x86XorpsXmmXmm(0, 0);
         }
-        x86MovntpsMemXmm(recGpr(rd), 0);
+        x86MovapsMemXmm(recGpr(rd), 0);
         return;
     }
     if (!rs || !rt) {
@@ -141,7 +143,7 @@ void recPOR()
     if (hostSse()) {
         x86MovapsXmmMem(0, recGpr(rs));
         if (rt) x86OrpsXmmMem(0, recGpr(rt));
-        x86MovntpsMemXmm(recGpr(rd), 0);
+        x86MovapsMemXmm(recGpr(rd), 0);
         return;
     }
     loadHalves(rs, 0, 1);
@@ -163,7 +165,7 @@ void recPXOR()
             x86MovapsXmmMem(0, recGpr(rs ? rs : rt));
             if (rs && rt) x86XorpsXmmMem(0, recGpr(rt));
         }
-        x86MovntpsMemXmm(recGpr(rd), 0);
+        x86MovapsMemXmm(recGpr(rd), 0);
         return;
     }
     if (!rs && !rt) {
@@ -204,7 +206,7 @@ void move128(void *to, void *from)
 {
     if (hostSse()) {
         x86MovapsXmmMem(0, from);
-        x86MovntpsMemXmm(to, 0);
+        x86MovapsMemXmm(to, 0);
         return;
     }
     x86MovqMmMem(0, from);

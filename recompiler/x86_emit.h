@@ -186,6 +186,7 @@ void x86Femms();
 // SSE (MOVAPS and MOVNTPS need 16-byte aligned memory).
 void x86MovapsXmmMem(int xmm, const void *addr);
 void x86MovntpsMemXmm(const void *addr, int xmm);
+void x86MovapsMemXmm(const void *addr, int xmm);
 void x86OrpsXmmMem(int xmm, const void *addr);
 void x86XorpsXmmMem(int xmm, const void *addr);
 void x86AndpsXmmMem(int xmm, const void *addr);

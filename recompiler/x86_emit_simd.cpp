@@ -123,6 +123,7 @@ void x86Femms()
 
 void x86MovapsXmmMem(int xmm, const void *addr) { mmMem(0x28, xmm, addr); }
 void x86MovntpsMemXmm(const void *addr, int xmm) { mmMem(0x2B, xmm, addr); }
+void x86MovapsMemXmm(const void *addr, int xmm) { mmMem(0x29, xmm, addr); }
 void x86OrpsXmmMem(int xmm, const void *addr) { mmMem(0x56, xmm, addr); }
 void x86XorpsXmmMem(int xmm, const void *addr) { mmMem(0x57, xmm, addr); }
 void x86AndpsXmmMem(int xmm, const void *addr) { mmMem(0x54, xmm, addr); }

@@ -89,7 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     eerec::captureInto(interp);
     std::string diff = eerec::difference(interp, rec);
     if (!diff.empty()) {
-        std::fprintf(stderr, "interpreter vs recompiler: %s\n", diff.c_str());
+        std::fprintf(stderr, "interpreter vs recompiler: %s\ncode:", diff.c_str());
+        for (u32 w : code) std::fprintf(stderr, " %08x", w);
+        std::fprintf(stderr, "\n");
         std::abort();
     }
     return 0;

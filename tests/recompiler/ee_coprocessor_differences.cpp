@@ -112,7 +112,7 @@ TEST(EeCoprocessorDifferences, TheTable)
         {"PMFHI without SSE moves all 128 bits", {mmiWord(0, 0, 5, 8, 9), J_BASE, NOP},
          [] { cpuidInfo.features &= ~CPUID_SSE; eeRegs.hi.UL[3] = 0x13572468; },
          [] { return eeRegs.gpr[5].UL[3]; }, 0x13572468, 0x13572468},
-        {"VADD with fd = VF0 changes nothing", {cop2Special1(15, 2, 1, 0, 40), J_BASE, NOP},
+        {"VADD with fd = VF0 leaves VF0", {cop2Special1(15, 2, 1, 0, 40), J_BASE, NOP},
          [] { vu().vf[1][0] = 1.0f; vu().vf[2][0] = 2.0f; }, [] { return bitsOf(vu().vf[0][0]); }, 0, 0},
         {"BC2F not taken ends the block at its delay slot", {18u << 26 | 8u << 21 | 3, NOP, ADDIU_V0, J_BASE, NOP},
          [] {}, [] { return eeRegs.gpr[2].UL[0]; }, 1, 0},

@@ -101,8 +101,10 @@ inline u32 cop2Word(u32 r, u32 f, u32 rs, u32 rtDest, u32 rd)
         static const u32 special1[] = {0, 1, 2, 3, 4, 7, 8, 10, 12, 15, 16, 19, 20, 22, 24, 27, 28, 29, 30,
                                        31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 52, 53};
         u32 funct = pickOf(special1, r >> 11);
-        // The VI logic on the integer registers only.
+        // The VI logic on the integer registers only; the vector operations
+        // never into VF0, where the translation leaves even the flags.
         u32 fields = funct >= 52 ? f & 0x000F7BC0 : f & 0x001FFFC0;
+        if (funct < 48 && !(fields & 0x7C0)) fields |= 1u << 6;
         return 18u << 26 | 1u << 25 | lanes | fields | funct;
     }
     default: {

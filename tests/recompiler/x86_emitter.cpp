@@ -14,6 +14,7 @@
 
 #include "recompiler/cpuid.h"
 #include "recompiler/x86_emit.h"
+#include "support/x86_disasm.h"
 
 namespace {
 
@@ -193,6 +194,7 @@ const EmitCase cases[] = {
 
     C(x86MovapsXmmMem(1, A), "movaps xmm1,XMMWORD PTR ds:0x12345678", 0x0F, 0x28, 0x0D, 0x78, 0x56, 0x34, 0x12),
     C(x86MovntpsMemXmm(A, 2), "movntps XMMWORD PTR ds:0x12345678,xmm2", 0x0F, 0x2B, 0x15, 0x78, 0x56, 0x34, 0x12),
+    C(x86MovapsMemXmm(A, 3), "movaps XMMWORD PTR ds:0x12345678,xmm3", 0x0F, 0x29, 0x1D, 0x78, 0x56, 0x34, 0x12),
     C(x86OrpsXmmMem(3, A), "orps xmm3,XMMWORD PTR ds:0x12345678", 0x0F, 0x56, 0x1D, 0x78, 0x56, 0x34, 0x12),
     C(x86XorpsXmmMem(4, A), "xorps xmm4,XMMWORD PTR ds:0x12345678", 0x0F, 0x57, 0x25, 0x78, 0x56, 0x34, 0x12),
     C(x86AndpsXmmMem(5, A), "andps xmm5,XMMWORD PTR ds:0x12345678", 0x0F, 0x54, 0x2D, 0x78, 0x56, 0x34, 0x12),
@@ -209,51 +211,6 @@ std::vector<u8> emitted(const EmitCase &c)
     return std::vector<u8>(buffer, x86EmitPtr);
 }
 
-std::string collapse(const std::string &s)
-{
-    std::string out;
-    bool space = false;
-    for (char ch : s) {
-        if (ch == ' ' || ch == '\t') {
-            space = !out.empty();
-            continue;
-        }
-        if (space) out += ' ';
-        space = false;
-        out += ch;
-    }
-    return out;
-}
-
-// objdump's Intel-syntax text of every instruction in the bytes, one entry
-// per instruction.
-std::vector<std::string> disassemble(const std::vector<u8> &bytes)
-{
-    char path[] = "/tmp/vorna-emit-XXXXXX";
-    int fd = mkstemp(path);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ((ssize_t)bytes.size(), write(fd, bytes.data(), bytes.size()));
-    close(fd);
-    std::string command = std::string("objdump -D -b binary -m i386 -M intel --insn-width=16 ") + path;
-    FILE *pipe = popen(command.c_str(), "r");
-    std::vector<std::string> lines;
-    char line[512];
-    while (pipe && fgets(line, sizeof line, pipe)) {
-        // "   8:\t81 05 ...\tadd ..."
-        std::string s(line);
-        size_t colon = s.find(":\t");
-        if (colon == std::string::npos) continue;
-        size_t text = s.find('\t', colon + 2);
-        if (text == std::string::npos) continue;
-        std::string t = s.substr(text + 1);
-        while (!t.empty() && (t.back() == '\n' || t.back() == ' ')) t.pop_back();
-        lines.push_back(collapse(t));
-    }
-    if (pipe) pclose(pipe);
-    unlink(path);
-    return lines;
-}
-
 TEST(X86Emitter, EveryFormWritesItsBytes)
 {
     for (const EmitCase &c : cases) EXPECT_EQ(c.bytes, emitted(c)) << c.name;
@@ -266,7 +223,7 @@ TEST(X86Emitter, BinutilsReadsEachFormAsTheInstructionMeant)
         std::vector<u8> b = emitted(c);
         all.insert(all.end(), b.begin(), b.end());
     }
-    std::vector<std::string> lines = disassemble(all);
+    std::vector<std::string> lines = x86Disassemble(all);
     ASSERT_EQ(sizeof cases / sizeof cases[0], lines.size()) << "every form decodes as exactly one instruction";
     for (size_t i = 0; i < lines.size(); i++) EXPECT_EQ(cases[i].disassembly, lines[i]) << cases[i].name;
 }
