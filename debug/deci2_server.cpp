@@ -215,8 +215,9 @@ u32 rdbgStopRun()
 {
     std::unique_lock<std::mutex> hold(rdbgRunStateEvent.lock);
     stoppedItself = false;
-    // A start the run thread has not woken for yet counts as running.
-    u32 was = rdbgRunFlag.exchange(0) != 0 || resumeAfterRequest || rdbgRunStateEvent.signalled;
+    // A start the parked run thread has not woken for yet counts as running.
+    bool startPending = rdbgRunStateEvent.signalled && parked;
+    u32 was = rdbgRunFlag.exchange(0) != 0 || resumeAfterRequest || startPending;
     resumeAfterRequest = false;
     rdbgRunStateEvent.signalled = false;
     if (runThreadActive) rdbgRunStateEvent.changed.wait(hold, [] { return parked || quitting.load(); });
