@@ -24,8 +24,9 @@ s32 systemInitialised;
 s32 guiWindowSwitching;
 s32 guiRunning;
 
-// Where guiLeaveRun lands: the guiRun that is executing.
+// Where guiLeaveRun lands: the guiRun that is booting or executing.
 static sigjmp_buf guiRunExit;
+static s32 runExitSet;
 
 int guiSystemInit()
 {
@@ -169,21 +170,35 @@ void guiRun(int execute)
         guiCreateMainWindow(GuiShowNormal);
         return;
     }
+    // The machine keeps all its state in globals, so unwinding the run
+    // loses nothing and a later run resumes where this one stopped. The
+    // boot is covered too: the BIOS's blocks can fail as the program's can.
+    if (sigsetjmp(guiRunExit, 1) != 0) {
+        // Whoever left (a fatal error) has closed the plugins; the window
+        // the GS plugin drew into, or none if it opened its own, is
+        // replaced as after Esc.
+        runExitSet = 0;
+        guiRunning = 0;
+        stopRequested = 0;
+        guiCreateMainWindow(GuiShowNormal);
+        return;
+    }
+    runExitSet = 1;
     if (needsReset == 1 && !boot() && execute) {
+        runExitSet = 0;
         const char *text = gettext("There is no program or disc to boot");
         conPrintf("%s\n", text);
         giveWindowBack();
         guiMsgPrintf("%s", text);
         return;
     }
-    if (!execute)
+    if (!execute) {
+        runExitSet = 0;
         return;
-    // The machine keeps all its state in globals, so unwinding the run
-    // loses nothing and a later run resumes where this one stopped.
-    if (sigsetjmp(guiRunExit, 1) == 0) {
-        guiRunning = 1;
-        runMachine();
     }
+    guiRunning = 1;
+    runMachine();
+    runExitSet = 0;
     guiRunning = 0;
     if (eeProgramEnded) {
         // Its console line gave the status; the next Execute boots afresh.
@@ -201,7 +216,7 @@ void guiRun(int execute)
 
 void guiLeaveRun()
 {
-    if (guiRunning)
+    if (runExitSet)
         siglongjmp(guiRunExit, 1);
 }
 

@@ -31,10 +31,11 @@ extern s32 guiRunning;
 // Asks the run to stop at the end of the block being run (Esc): then the
 // plugins close, the window comes back and guiRun returns.
 void guiStopRun();
-// Stops the running machine where it is and returns from the guiRun that
-// started it, so that leaving a run (a fatal error) does not nest a new
-// message loop inside the emulation. Returns only when no run is in
-// progress. GUI thread only.
+// Stops the machine where it is, booting or running, and returns from the
+// guiRun that started it with the main window rebuilt as after Esc, so that
+// leaving a run (a fatal error) does not nest a new message loop inside the
+// emulation. The caller closes the plugins first. Returns only when no run
+// is in progress. GUI thread only.
 void guiLeaveRun();
 
 // What the main menu's run commands do.

@@ -7,10 +7,13 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/ee_machine.h"
+#include "core/r5900/r5900.h"
 #include "frontend/main_window.h"
 #include "frontend/run_control.h"
 #include "tests/frontend/starter_fixture.h"
@@ -193,6 +196,50 @@ TEST_F(RunEnds, NothingToBootSaysSoAndTheWindowAnswers)
     command(40001);
     EXPECT_NE(console.find("Exit: the program ended with status 3\n"), std::string::npos) << console;
     expectWindowBack();
+}
+
+// An unrecoverable recompiler error (a jump to where no code can be
+// translated) ends the run as Esc does: the plugins closed once, one main
+// window with its menu and status bar, and the message; whether the GS drew
+// into our window or into one of its own. The machine was reset, and the
+// window answers the next command.
+TEST_F(RunEnds, ARecompilerFatalErrorBringsTheWindowBackAsEsc)
+{
+    const char *gsPlugins[] = {"starter_gs.so", "test_gs.so"};
+    for (const char *gs : gsPlugins) {
+        SCOPED_TRACE(gs);
+        pluginReleaseAll();
+        setPlugins(gs, "starter_pad.so", "test_pad_b.so", "test_spu2.so", "test_cdvd.so");
+        ASSERT_EQ(pluginLoadAll(), 0);
+        // As the CPU dialog switches back ends.
+        eeCpu->shutdown();
+        config.Cpu = 0;
+        eeCpu = &eeCpuRecompiler;
+        ASSERT_EQ(eeCpu->init(), 0);
+        eeCpu->reset();
+        messages.clear();
+        console.clear();
+        takeLog();
+        chooserAnswer = guestProgram("ee", "gui_slide");
+        command(40001);
+        eeCpu->shutdown();
+        config.Cpu = 1;
+        eeCpu = &eeCpuInterpreter;
+        eeCpu->init();
+
+        EXPECT_NE(console.find("sliding into unmapped memory\n"), std::string::npos) << console;
+        EXPECT_EQ(messages, std::vector<std::string>{"Unrecoverable error while running recompiler"});
+        expectWindowBack();
+        EXPECT_EQ(eeRegs.pc, 0xBFC00000u) << "the machine was reset";
+        std::vector<std::string> log = takeLog();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "GS GSclose"), 1);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "PAD PADclose"), 1);
+
+        chooserAnswer = guestProgram("ee", "hle_exit");
+        command(40001);
+        EXPECT_NE(console.find("Exit: the program ended with status 3\n"), std::string::npos) << console;
+        expectWindowBack();
+    }
 }
 
 // Closing the main window while a program runs ends the program as it does

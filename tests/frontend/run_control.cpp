@@ -167,6 +167,25 @@ TEST_F(RunControl, LeavingARunReturnsFromGuiRunAndTheNextRunResumes)
     EXPECT_EQ(seen.pc, 0x00100004u);
 }
 
+void leaveAtOnce()
+{
+    guiLeaveRun();
+    ADD_FAILURE() << "guiLeaveRun returned inside a boot";
+}
+
+// The BIOS's blocks can leave too (a fatal error while booting): guiRun
+// returns with the boot still due.
+TEST_F(RunControl, LeavingDuringTheBootReturnsFromGuiRun)
+{
+    recording.executeBlock = leaveAtOnce;
+    bootElf(guestProgram("ee", "plug_run"));
+    guiRun(1);
+    EXPECT_EQ(seen.calls, 0);
+    EXPECT_EQ(guiRunning, 0);
+    EXPECT_EQ(needsReset, 1);
+    guiLeaveRun(); // no run: returns
+}
+
 TEST_F(RunControl, PreparedButNotExecutedWithZero)
 {
     std::string elf = guestProgram("ee", "plug_run");
