@@ -5,6 +5,7 @@
 
 #include "frontend/config.h"
 #include "iop/r3000a/iop_int_ops.h"
+#include "recompiler/rec_buffer.h"
 
 namespace {
 
@@ -235,43 +236,12 @@ template <void (*mul)(const void *)> void multiply()
     x86MovMemReg(&iopRegs.hi, EDX);
 }
 
-void storeQuotient()
+// A zero divisor leaves HI and LO alone.
+template <bool isSigned> void divide()
 {
+    u8 *byZero = recEmitDivide(iopRecGpr(IOPREC_RS), iopRecGpr(IOPREC_RT), isSigned);
     x86MovMemReg(&iopRegs.lo, EAX);
     x86MovMemReg(&iopRegs.hi, EDX);
-}
-
-// A zero divisor leaves HI and LO alone. Dividing by -1 is a negation with
-// no remainder: the host's IDIV would fault on 0x80000000 / -1, which gives
-// 0x80000000 as the interpreter has it.
-void recDIV()
-{
-    x86MovRegMem(ECX, iopRecGpr(IOPREC_RT));
-    x86CmpRegImm(ECX, 0);
-    u8 *byZero = x86JeRel8(0);
-    x86MovRegMem(EAX, iopRecGpr(IOPREC_RS));
-    x86CmpRegImm(ECX, 0xFFFFFFFF);
-    u8 *divide = x86JneRel8(0);
-    x86NegReg(EAX);
-    x86XorRegReg(EDX, EDX);
-    u8 *done = x86JmpRel8(0);
-    x86PatchRel8(divide);
-    x86Cdq();
-    x86IdivReg(ECX);
-    x86PatchRel8(done);
-    storeQuotient();
-    x86PatchRel8(byZero);
-}
-
-void recDIVU()
-{
-    x86MovRegMem(ECX, iopRecGpr(IOPREC_RT));
-    x86CmpRegImm(ECX, 0);
-    u8 *byZero = x86JeRel8(0);
-    x86MovRegMem(EAX, iopRecGpr(IOPREC_RS));
-    x86XorRegReg(EDX, EDX);
-    x86DivReg(ECX);
-    storeQuotient();
     x86PatchRel8(byZero);
 }
 
@@ -343,8 +313,8 @@ void iopRecFillAluTables(IopRecTables &t)
     t.special[19] = moveTo<&IopRegisters::lo>;
     t.special[24] = multiply<x86ImulMem>;
     t.special[25] = multiply<x86MulMem>;
-    t.special[26] = recDIV;
-    t.special[27] = recDIVU;
+    t.special[26] = divide<true>;
+    t.special[27] = divide<false>;
     t.special[32] = commutative<x86AddRegMem>;
     t.special[33] = commutative<x86AddRegMem>;
     t.special[34] = recSUB;

@@ -1,5 +1,8 @@
-// Code buffers and slot arrays, shared by the EE and IOP recompilers.
+// Code buffers, slot arrays and the guarded division, shared by the EE and
+// IOP recompilers.
 #include "recompiler/rec_buffer.h"
+
+#include "recompiler/x86_emit.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -46,4 +49,27 @@ void recUnmap(u8 *&p, size_t size)
 {
     if (p) munmap(p, size);
     p = nullptr;
+}
+
+u8 *recEmitDivide(const void *dividend, const void *divisor, bool isSigned)
+{
+    x86MovRegMem(ECX, divisor);
+    x86OrRegReg(ECX, ECX);
+    u8 *byZero = x86JeRel8(0);
+    x86MovRegMem(EAX, dividend);
+    if (!isSigned) {
+        x86XorRegReg(EDX, EDX);
+        x86DivReg(ECX);
+        return byZero;
+    }
+    x86CmpRegImm(ECX, 0xFFFFFFFF);
+    u8 *divide = x86JneRel8(0);
+    x86NegReg(EAX);
+    x86XorRegReg(EDX, EDX);
+    u8 *done = x86JmpRel8(0);
+    x86PatchRel8(divide);
+    x86Cdq();
+    x86IdivReg(ECX);
+    x86PatchRel8(done);
+    return byZero;
 }

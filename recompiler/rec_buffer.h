@@ -1,5 +1,6 @@
-// Host memory of the recompilers: code buffers that end in a guard page,
-// and slot arrays mapped zeroed and committed only once written.
+// What the EE and IOP recompilers share beside the emitter: code buffers
+// that end in a guard page, slot arrays mapped zeroed and committed only
+// once written, and the guarded 32-bit division.
 #ifndef VORNA_RECOMPILER_REC_BUFFER_H
 #define VORNA_RECOMPILER_REC_BUFFER_H
 
@@ -23,5 +24,12 @@ static inline u32 *recSlotOf(u8 *const *lut, u32 address)
     u8 *slots = lut[address >> 16];
     return slots ? (u32 *)(slots + (address & 0xFFFC)) : nullptr;
 }
+
+// Quotient in EAX and remainder in EDX of the word at `dividend` by the
+// word at `divisor`; returns the pending jump taken for a zero divisor,
+// which the caller lands past its stores (HI and LO stay as they were).
+// A signed division by -1 is a negation with no remainder: the host's
+// IDIV would fault on 0x80000000 / -1, which gives 0x80000000.
+u8 *recEmitDivide(const void *dividend, const void *divisor, bool isSigned);
 
 #endif

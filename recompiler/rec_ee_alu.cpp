@@ -4,6 +4,7 @@
 #include "recompiler/rec_ee_compile.h"
 
 #include "core/r5900/int_ops.h"
+#include "recompiler/rec_buffer.h"
 
 namespace {
 
@@ -385,35 +386,10 @@ void storeQuotient()
     x86MovMemReg(&eeRegs.hi.UL[1], EDX);
 }
 
-// A zero divisor leaves HI and LO alone. A divisor of -1 is done apart: the
-// host division of 0x80000000 by it would trap (quotient -rs, remainder 0).
-void recDIV()
+// A zero divisor leaves HI and LO alone.
+template <bool isSigned> void recDivide()
 {
-    x86MovRegMem(ECX, recLo(REC_RT));
-    x86OrRegReg(ECX, ECX);
-    u8 *byZero = x86JeRel8(0);
-    x86MovRegMem(EAX, recLo(REC_RS));
-    x86CmpRegImm(ECX, 0xFFFFFFFF);
-    u8 *divide = x86JneRel8(0);
-    x86NegReg(EAX);
-    x86XorRegReg(EDX, EDX);
-    u8 *done = x86JmpRel8(0);
-    x86PatchRel8(divide);
-    x86Cdq();
-    x86IdivReg(ECX);
-    x86PatchRel8(done);
-    storeQuotient();
-    x86PatchRel8(byZero);
-}
-
-void recDIVU()
-{
-    x86MovRegMem(ECX, recLo(REC_RT));
-    x86OrRegReg(ECX, ECX);
-    u8 *byZero = x86JeRel8(0);
-    x86MovRegMem(EAX, recLo(REC_RS));
-    x86XorRegReg(EDX, EDX);
-    x86DivReg(ECX);
+    u8 *byZero = recEmitDivide(recLo(REC_RS), recLo(REC_RT), isSigned);
     storeQuotient();
     x86PatchRel8(byZero);
 }
@@ -465,8 +441,8 @@ void recFillAluTables(EeRecTables &t)
     t.special[23] = recContinuing<eeIntDSRAV>;
     t.special[24] = recMultiply<x86ImulMem>;
     t.special[25] = recMultiply<x86MulMem>;
-    t.special[26] = recDIV;
-    t.special[27] = recDIVU;
+    t.special[26] = recDivide<true>;
+    t.special[27] = recDivide<false>;
     t.special[32] = arith32<x86AddRegMem>;
     t.special[33] = arith32<x86AddRegMem>;
     t.special[34] = arith32<x86SubRegMem>;

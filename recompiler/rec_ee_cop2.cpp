@@ -176,7 +176,9 @@ template <Op op, Second second, bool toAcc, void (*handler)()> void vectorArith(
 
 // --- conversions, outer products, division ----------------------------------
 
-template <int shift, void (*handler)()> void itof()
+// VITOF converts, then scales down by 2^-4, 2^-12 or 2^-15; VFTOI scales
+// up, then converts.
+template <bool toFloat, int shift, void (*handler)()> void convert()
 {
     u32 ft = fieldFt();
     if (!ft) return;
@@ -185,44 +187,19 @@ template <int shift, void (*handler)()> void itof()
         return;
     }
     const float *s = vf(fieldFs());
+    PfMem direct = toFloat ? x86Pi2fdMmMem : x86Pf2idMmMem;
+    PfReg inPlace = toFloat ? x86Pi2fdMmMm : x86Pf2idMmMm;
+    const Pair *scale = toFloat ? &fixedFrom[shift] : &fixedTo[shift];
     if (shift == 0) {
-        if (lowPair()) x86Pi2fdMmMem(0, s);
-        if (highPair()) x86Pi2fdMmMem(1, s + 2);
+        if (lowPair()) direct(0, s);
+        if (highPair()) direct(1, s + 2);
     } else {
         loadVector(s, 0, 1);
-        if (lowPair()) {
-            x86Pi2fdMmMm(0, 0);
-            x86PfmulMmMem(0, &fixedFrom[shift]);
-        }
-        if (highPair()) {
-            x86Pi2fdMmMm(1, 1);
-            x86PfmulMmMem(1, &fixedFrom[shift]);
-        }
-    }
-    storeVector(vf(ft), 0, 1);
-}
-
-template <int shift, void (*handler)()> void ftoi()
-{
-    u32 ft = fieldFt();
-    if (!ft) return;
-    if (!recHas3dnow) {
-        recCallInterpreter(handler);
-        return;
-    }
-    const float *s = vf(fieldFs());
-    if (shift == 0) {
-        if (lowPair()) x86Pf2idMmMem(0, s);
-        if (highPair()) x86Pf2idMmMem(1, s + 2);
-    } else {
-        loadVector(s, 0, 1);
-        if (lowPair()) {
-            x86PfmulMmMem(0, &fixedTo[shift]);
-            x86Pf2idMmMm(0, 0);
-        }
-        if (highPair()) {
-            x86PfmulMmMem(1, &fixedTo[shift]);
-            x86Pf2idMmMm(1, 1);
+        for (int mm = 0; mm < 2; mm++) {
+            if (!(mm ? highPair() : lowPair())) continue;
+            if (toFloat) inPlace(mm, mm);
+            x86PfmulMmMem(mm, scale);
+            if (!toFloat) inPlace(mm, mm);
         }
     }
     storeVector(vf(ft), 0, 1);
@@ -582,14 +559,14 @@ void recFillCop2Tables(EeRecTables &t)
     BC_FORMS(12, MSUB, true, VMSUBA)
     BC_FORMS(24, MUL, true, VMULA)
 #undef BC_FORMS
-    s[16] = itof<0, vu0MacroVITOF0>;
-    s[17] = itof<1, vu0MacroVITOF4>;
-    s[18] = itof<2, vu0MacroVITOF12>;
-    s[19] = itof<3, vu0MacroVITOF15>;
-    s[20] = ftoi<0, vu0MacroVFTOI0>;
-    s[21] = ftoi<1, vu0MacroVFTOI4>;
-    s[22] = ftoi<2, vu0MacroVFTOI12>;
-    s[23] = ftoi<3, vu0MacroVFTOI15>;
+    s[16] = convert<true, 0, vu0MacroVITOF0>;
+    s[17] = convert<true, 1, vu0MacroVITOF4>;
+    s[18] = convert<true, 2, vu0MacroVITOF12>;
+    s[19] = convert<true, 3, vu0MacroVITOF15>;
+    s[20] = convert<false, 0, vu0MacroVFTOI0>;
+    s[21] = convert<false, 1, vu0MacroVFTOI4>;
+    s[22] = convert<false, 2, vu0MacroVFTOI12>;
+    s[23] = convert<false, 3, vu0MacroVFTOI15>;
     s[28] = vectorArith<MUL, REG_Q, true, vu0MacroVMULAq>;
     s[29] = recVABS;
     s[30] = vectorArith<MUL, REG_I, true, vu0MacroVMULAi>;

@@ -8,6 +8,7 @@
 #include "core/r5900/mmi.h"
 #include "core/r5900/tables.h"
 #include "recompiler/cpuid.h"
+#include "recompiler/rec_buffer.h"
 
 namespace {
 
@@ -323,28 +324,10 @@ template <void (*multiply)(const void *)> void recMULT1()
     storeSext(upper(eeRegs.hi));
 }
 
-// A zero divisor leaves HI1 and LO1 alone; dividing by -1 is a negation
-// with no remainder (the host's division of 0x80000000 by it would trap).
-template <bool unsignedForm> void recDIV1()
+// A zero divisor leaves HI1 and LO1 alone.
+template <bool isSigned> void recDIV1()
 {
-    x86MovRegMem(ECX, recLo(REC_RT));
-    x86CmpRegImm(ECX, 0);
-    u8 *byZero = x86JeRel8(0);
-    x86MovRegMem(EAX, recLo(REC_RS));
-    if (unsignedForm) {
-        x86XorRegReg(EDX, EDX);
-        x86DivReg(ECX);
-    } else {
-        x86CmpRegImm(ECX, 0xFFFFFFFF);
-        u8 *divide = x86JneRel8(0);
-        x86NegReg(EAX);
-        x86XorRegReg(EDX, EDX);
-        u8 *done = x86JmpRel8(0);
-        x86PatchRel8(divide);
-        x86Cdq();
-        x86IdivReg(ECX);
-        x86PatchRel8(done);
-    }
+    u8 *byZero = recEmitDivide(recLo(REC_RS), recLo(REC_RT), isSigned);
     x86MovRegReg(ECX, EDX);
     storeSext(upper(eeRegs.lo));
     x86MovRegReg(EAX, ECX);
@@ -376,8 +359,8 @@ void recFillMmiTables(EeRecTables &t)
     m[19] = moveTo1<&EeRegisters::lo>;
     m[24] = recMULT1<x86ImulMem>;
     m[25] = recMULT1<x86MulMem>;
-    m[26] = recDIV1<false>;
-    m[27] = recDIV1<true>;
+    m[26] = recDIV1<true>;
+    m[27] = recDIV1<false>;
     m[32] = recContinuing<eeIntMADD1>;
     m[33] = recContinuing<eeIntMADDU1>;
     m[40] = mmiSub<1>;

@@ -12,6 +12,7 @@
 #include "core/r5900/r5900.h"
 #include "frontend/config.h"
 #include "recompiler/cpuid.h"
+#include "recompiler/rec_ee.h"
 #include "support/ee_guest.h"
 #include "vu/vu.h"
 
@@ -150,6 +151,31 @@ TEST(EeCoprocessorDifferences, TheTable)
             EXPECT_EQ(cpu ? c.interp : c.rec, got.value) << (cpu ? "interpreter: " : "recompiler: ") << c.what;
         }
     }
+    eeGuestUseCpu(1);
+    config.Cpu = 1;
+    eeCpu = &eeCpuInterpreter;
+}
+
+// VMR32 moves its fourth lane through EDI, which a block must hand back as
+// it found it.
+TEST(EeCoprocessorTranslations, Vmr32KeepsEdi)
+{
+    ASSERT_TRUE(eeGuestUseCpu(0));
+    ASSERT_TRUE(eeGuestReset());
+    const std::vector<u32> code = {cop2Special2(15, 2, 1, 49), J_BASE, NOP};
+    eeMemCopyTo(BASE, code.data(), (u32)code.size() * 4);
+    for (int i = 0; i < 4; i++) vu().vf[1][i] = (float)(i + 1);
+    eeRegs.pc = BASE;
+    recCompileBlock();
+    const void *block = (const void *)(uintptr_t) * (u32 *)(recBlockLut[BASE >> 16] + (BASE & 0xFFFC));
+    u32 edi;
+    asm volatile("movl $0x5A5A1234, %%edi\n\tcall *%1\n\tmovl %%edi, %0"
+                 : "=r"(edi)
+                 : "r"(block)
+                 : "eax", "ecx", "edx", "edi", "memory", "cc");
+    EXPECT_EQ(0x5A5A1234u, edi);
+    EXPECT_EQ(2.0f, vu().vf[2][0]);
+    EXPECT_EQ(1.0f, vu().vf[2][3]);
     eeGuestUseCpu(1);
     config.Cpu = 1;
     eeCpu = &eeCpuInterpreter;

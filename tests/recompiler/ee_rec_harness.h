@@ -9,11 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/recompiler/rec_generator.h"
+
 #include "core/memory.h"
 #include "core/r5900/r5900.h"
 #include "vu/vu.h"
 
 namespace eerec {
+
+using recgen::iType;
+using recgen::pickOf;
+using recgen::rType;
+using recgen::xorshift;
 
 // Generated code runs from CODE_BASE; loads and stores reach only the data
 // window through the two base registers, which nothing generated writes,
@@ -27,14 +34,6 @@ enum : u32 {
     BASE_B = 30,
     LINK = 31,
 };
-
-inline u32 xorshift(u32 &state)
-{
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-}
 
 // Operand values that reach the translations' special cases.
 // A float of either sign between 2^-7 and 2^8: sums, products and
@@ -69,12 +68,6 @@ inline u32 destination(u32 r)
     return r == BASE_A || r == BASE_B || r == LINK ? r - 8 : r;
 }
 
-inline u32 iType(u32 op, u32 rs, u32 rt, u32 imm) { return op << 26 | (rs & 31) << 21 | (rt & 31) << 16 | (imm & 0xFFFF); }
-inline u32 rType(u32 rs, u32 rt, u32 rd, u32 sa, u32 funct)
-{
-    return (rs & 31) << 21 | (rt & 31) << 16 | (rd & 31) << 11 | (sa & 31) << 6 | funct;
-}
-
 // SPECIAL functions that compute into rd (the rest are branches, traps,
 // SYSCALL/BREAK or SYNC, generated apart).
 const u32 specialAlu[] = {0, 2, 3, 4, 6, 7, 10, 11, 16, 17, 18, 19, 20, 22, 23, 24, 25, 26, 27, 32, 33, 34, 35,
@@ -83,8 +76,6 @@ const u32 immAlu[] = {8, 9, 10, 11, 12, 13, 14, 15, 24, 25};
 const u32 loads[] = {32, 33, 34, 35, 36, 37, 38, 39, 26, 27, 30, 55, 49};
 const u32 stores[] = {40, 41, 42, 43, 44, 45, 46, 31, 63, 57};
 const u32 unused[] = {19, 29, 48, 50, 52, 53, 56, 58, 60, 61, 47, 51};
-
-template <size_t N> u32 pickOf(const u32 (&table)[N], u32 r) { return table[r % N]; }
 
 // A COP2 word: the transfers (CTC2 into the integer registers), the vector
 // operations and moves, and the VI loads, stores and logic; not CFC2, the

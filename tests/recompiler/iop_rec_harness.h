@@ -9,11 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/recompiler/rec_generator.h"
+
 #include "iop/iop_cpu.h"
 #include "iop/iop_memory.h"
 #include "iop/r3000a/iop_int.h"
 
 namespace ioprec {
+
+using recgen::iType;
+using recgen::pickOf;
+using recgen::rType;
+using recgen::xorshift;
 
 // Loads and stores reach only the data window through the two base
 // registers, which nothing generated writes; r31 holds a code address
@@ -26,14 +33,6 @@ enum : u32 {
     BASE_B = 30,
     LINK = 31,
 };
-
-inline u32 xorshift(u32 &state)
-{
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-}
 
 inline u32 operandValue(u32 &state)
 {
@@ -49,12 +48,6 @@ inline u32 destination(u32 r)
     return r == BASE_A || r == BASE_B || r == LINK ? r - 8 : r;
 }
 
-inline u32 iType(u32 op, u32 rs, u32 rt, u32 imm) { return op << 26 | (rs & 31) << 21 | (rt & 31) << 16 | (imm & 0xFFFF); }
-inline u32 rType(u32 rs, u32 rt, u32 rd, u32 sa, u32 funct)
-{
-    return (rs & 31) << 21 | (rt & 31) << 16 | (rd & 31) << 11 | (sa & 31) << 6 | funct;
-}
-
 // SPECIAL functions that compute into rd, or into HI/LO; then the empty
 // slots and BREAK.
 const u32 specialAlu[] = {0,  2,  3,  4,  6,  7,  16, 17, 18, 19, 24, 25, 26, 27, 32, 33,
@@ -66,8 +59,6 @@ const u32 unused[] = {17, 19, 20, 23, 24, 28, 31, 39, 44, 48, 51, 56, 60};
 // GTE commands by their function field.
 const u32 gteCommands[] = {0x01, 0x06, 0x0C, 0x10, 0x11, 0x12, 0x13, 0x14, 0x16, 0x1B, 0x1C,
                            0x1E, 0x20, 0x28, 0x29, 0x2A, 0x2D, 0x2E, 0x30, 0x3D, 0x3E, 0x3F};
-
-template <size_t N> u32 pickOf(const u32 (&table)[N], u32 r) { return table[r % N]; }
 
 // One instruction for slot `at` of a region of `words` slots. Branches get
 // targets inside the region.
