@@ -152,6 +152,8 @@ void iopCatchUp()
 
 } // namespace
 
+// Translated code calls recBranchTest, which skips this when no step below
+// would act: a new step must be known there too.
 void eeBranchTest()
 {
     if (eeRegs.cycle - eeCounterScheduleCycle >= eeCounterNextDelta) eeCounterUpdate();

@@ -30,6 +30,9 @@ void recClear(u32 address, u32 words);
 void recShutdown();
 void recCompileBlock();
 void recEndBlock();
+// The branch test for translated code: eeBranchTest's result, with the
+// common case where none of its steps acts kept short.
+void recBranchTest();
 // Resets the machine, closes the plugins, tells the user and returns to the
 // main window; never returns.
 [[noreturn]] void recFatalError();

@@ -20,7 +20,7 @@ void finishBranch()
     x86MovRegMem(EAX, &recBranchTarget);
     x86MovMemReg(&eeRegs.pc, EAX);
     recFlushMmx();
-    x86CallAbs((const void *)eeBranchTest);
+    x86CallAbs((const void *)recBranchTest);
 }
 
 // Words that set pc themselves: branches and jumps, SYSCALL, the traps,
