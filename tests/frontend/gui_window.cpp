@@ -269,7 +269,7 @@ TEST_F(MainWindow, TheGermanCatalogueTranslatesTheMenus)
 // its console output arrives; Esc brings the window back.
 struct ChooserScript {
     std::string path;
-    bool set = false;
+    int ticks = 0;
     bool done = false;
 };
 
@@ -281,17 +281,17 @@ gboolean driveChooser(gpointer data)
         if (!GTK_IS_FILE_CHOOSER_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data)))
             continue;
         GtkFileChooser *chooser = GTK_FILE_CHOOSER(w->data);
-        if (!s->set) {
+        char *name = gtk_file_chooser_get_filename(chooser);
+        if (name && s->path == name) {
+            gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_ACCEPT);
+            s->done = true;
+        } else if (s->ticks++ % 50 == 0) {
+            // The chooser loads folders in the background, and a selection
+            // made while its first folder is still loading can be dropped:
+            // ask again until it shows.
             gtk_file_chooser_set_filename(chooser, s->path.c_str());
-            s->set = true;
-        } else {
-            char *name = gtk_file_chooser_get_filename(chooser);
-            if (name && s->path == name) {
-                gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_ACCEPT);
-                s->done = true;
-            }
-            g_free(name);
         }
+        g_free(name);
     }
     g_list_free(all);
     return s->done ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
@@ -305,7 +305,7 @@ TEST_F(MainWindow, OpenElfFromTheFileMenuBootsTheProgram)
     pluginResetAll();
     ChooserScript script;
     script.path = guestProgram("ee", "gui_hello");
-    g_idle_add(driveChooser, &script);
+    g_timeout_add(20, driveChooser, &script);
 
     // The console is the process's standard output: catch it in a file.
     platformSetConsoleHook(nullptr, nullptr);
