@@ -192,6 +192,18 @@ void x86XorpsXmmMem(int xmm, const void *addr);
 void x86AndpsXmmMem(int xmm, const void *addr);
 void x86XorpsXmmXmm(int dest, int src);
 
+// Register-based memory operands [base + disp32] (base is not ESP).
+void x86MovRegBase(int r, int base, u32 disp);
+void x86MovBaseReg(int base, u32 disp, int r);
+void x86MovBaseReg8(int base, u32 disp, int r);
+void x86MovBaseReg16(int base, u32 disp, int r);
+void x86MovBaseImm(int base, u32 disp, u32 imm);
+void x86MovzxRegBase8(int r, int base, u32 disp);
+void x86MovzxRegBase16(int r, int base, u32 disp);
+void x86MovsxRegBase8(int r, int base, u32 disp);
+void x86MovsxRegBase16(int r, int base, u32 disp);
+void x86CmpBase8Imm(int base, u32 disp, u8 imm);
+
 // Byte writers shared by the emitter families.
 static inline void x86Write8(u8 v) { *x86EmitPtr++ = v; }
 static inline void x86Write32(u32 v)
@@ -206,5 +218,11 @@ static inline void x86WriteModMem(int reg, const void *addr)
     x86WriteAddr(addr);
 }
 static inline void x86WriteModReg(int reg, int rm) { x86Write8((u8)(0xC0 | (reg << 3) | rm)); }
+// ModRM for [base + disp32]: mod 10.
+static inline void x86WriteModBase(int reg, int base, u32 disp)
+{
+    x86Write8((u8)(0x80 | (reg << 3) | base));
+    x86Write32(disp);
+}
 
 #endif
