@@ -13,6 +13,7 @@
 #include "core/ee_machine.h"
 #include "core/hw.h"
 #include "core/r5900/r5900.h"
+#include "frontend/config.h"
 #include "iop/iop_cpu.h"
 #include "recompiler/rec_ee.h"
 #include "support/ee_guest.h"
@@ -86,6 +87,7 @@ TEST(EeRecBranchTest, LeavesTheMachineAsTheFullTestDoes)
 {
     ASSERT_TRUE(eeGuestUseCpu(1) && eeGuestReset());
     const Machine reset = Machine::capture();
+    const s32 hleBios = config.HleBios;
     // Every case starts from a quiet machine: nothing due, a balance of -50
     // that a test 10 cycles on leaves at -40, both VUs stopped.
     auto quiet = [] {
@@ -108,6 +110,20 @@ TEST(EeRecBranchTest, LeavesTheMachineAsTheFullTestDoes)
         {"the balance stays at -100", [] { eeIopSyncBalance = -110; }},
         {"the balance falls to -101: clamped", [] { eeIopSyncBalance = -111; }},
         {"an IOP far ahead", [] { eeIopSyncBalance = -5000; }},
+        {"the parked IOP pays in one pass", [] { eeIopSyncBalance = 5; }},
+        {"the parked IOP needs two passes", [] { eeIopSyncBalance = 7; }},
+        {"the parked IOP's last cycle far behind: clamped", [] {
+             eeIopSyncBalance = -9;
+             eeIopSyncLastIopCycle = iopRegs.cycle - 0x90000000;
+         }},
+        {"the parked IOP's last cycle ahead", [] {
+             eeIopSyncBalance = -9;
+             eeIopSyncLastIopCycle = iopRegs.cycle + 1;
+         }},
+        {"the IOP at the parking address without the built-in BIOS runs", [] {
+             eeIopSyncBalance = -9;
+             config.HleBios = 0;
+         }},
         {"the IOP owes a thousand cycles", [] { eeIopSyncBalance = 1000; }},
         {"the sum leaves 32 bits downwards", [] {
              eeIopSyncBalance = INT_MIN + 5;
@@ -192,6 +208,7 @@ TEST(EeRecBranchTest, LeavesTheMachineAsTheFullTestDoes)
         from = eeGuestConsole().size();
         recBranchTest();
         EXPECT_EQ("", difference(full, Machine::capture(from)));
+        config.HleBios = hleBios;
     }
 }
 
