@@ -14,6 +14,7 @@
 #include "frontend/console.h"
 #include "frontend/gui.h"
 #include "frontend/run_control.h"
+#include "iop/iop_cpu.h"
 
 #define _(text) dgettext("vorna", text)
 
@@ -53,14 +54,18 @@ void guiCpuDlgProc(GuiForm *dialog, int id)
         return;
     s32 cpu = checked(dialog, 1015);
     if (cpu != config.Cpu) {
+        // Both processors change back end together, as at start-up.
         config.Cpu = cpu;
         eeCpu->shutdown();
+        iopCpu->shutdown();
         eeCpu = config.Cpu ? &eeCpuInterpreter : &eeCpuRecompiler;
-        if (eeCpu->init() == -1) {
+        iopCpu = config.Cpu ? &iopCpuInterpreter : &iopCpuRecompiler;
+        if (eeCpu->init() == -1 || iopCpu->init() == -1) {
             guiSystemShutdown();
             exit(1);
         }
         eeCpu->reset();
+        iopCpu->reset();
     }
     config.PsxOut = checked(dialog, 1014);
     eeCounterSetDisplayPhase();

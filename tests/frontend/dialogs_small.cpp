@@ -10,6 +10,7 @@
 #include "core/r5900/r5900.h"
 #include "frontend/console.h"
 #include "frontend/dialogs.h"
+#include "iop/iop_cpu.h"
 #include "recompiler/cpuid.h"
 #include "tests/frontend/ui_fixture.h"
 
@@ -120,12 +121,13 @@ TEST_F(SmallDialogs, ARecompilerThatFailsToStartEndsTheProgram)
         ::testing::ExitedWithCode(1), "");
 }
 
-// Unchecking "Enable Interpreter Cpu" starts the recompiler in its place,
-// and checking it again goes back.
+// Unchecking "Enable Interpreter Cpu" starts the recompilers of both
+// processors in place of the interpreters, and checking it again goes back.
 TEST_F(SmallDialogs, TheCpuBoxSwitchesBetweenTheBackEnds)
 {
     config.Cpu = 1;
     eeCpu = &eeCpuInterpreter;
+    iopCpu = &iopCpuInterpreter;
     for (int interpreter : {0, 1}) {
         GuiForm dialog{};
         guiCpuBuild(&dialog);
@@ -133,6 +135,7 @@ TEST_F(SmallDialogs, TheCpuBoxSwitchesBetweenTheBackEnds)
         guiCpuDlgProc(&dialog, 1);
         EXPECT_EQ(config.Cpu, interpreter);
         EXPECT_EQ(eeCpu, interpreter ? &eeCpuInterpreter : &eeCpuRecompiler);
+        EXPECT_EQ(iopCpu, interpreter ? &iopCpuInterpreter : &iopCpuRecompiler);
     }
 }
 
