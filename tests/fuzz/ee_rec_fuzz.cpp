@@ -4,8 +4,6 @@
 // end in the same state. The first difference aborts with what differed.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "core/ee_machine.h"
@@ -14,6 +12,7 @@
 #include "frontend/config.h"
 #include "frontend/plugins.h"
 #include "platform/output.h"
+#include "tests/fuzz/rec_fuzz.h"
 #include "tests/recompiler/ee_rec_harness.h"
 
 namespace {
@@ -63,21 +62,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    u32 words = (u32)(size / 4);
-    if (words == 0) return 0;
-    if (words > 128) words = 128;
     std::vector<u32> code;
-    u32 seed = 0x9E3779B9u;
-    for (u32 i = 0; i < words; i++) {
-        u32 w;
-        std::memcpy(&w, data + 4 * i, 4);
-        seed = seed * 31 + w;
-        u32 state = w | 1;
-        code.push_back(eerec::generate(state, i, words, i + 1 < words));
-    }
-    code.push_back(2u << 26 | (eerec::CODE_BASE >> 2));
-    code.push_back(0);
-    seed |= 1;
+    u32 seed = recfuzz::makeProgram(data, size, eerec::CODE_BASE, eerec::generate, code);
+    if (seed == 0) return 0;
 
     seedRun(0, seed, code);
     for (int i = 0; i < 40; i++) eeCpu->executeBlock();
@@ -87,12 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     seedRun(1, seed, code);
     while (eeRegs.cycle - 1000 < ran) eeCpu->step();
     eerec::captureInto(interp);
-    std::string diff = eerec::difference(interp, rec);
-    if (!diff.empty()) {
-        std::fprintf(stderr, "interpreter vs recompiler: %s\ncode:", diff.c_str());
-        for (u32 w : code) std::fprintf(stderr, " %08x", w);
-        std::fprintf(stderr, "\n");
-        std::abort();
-    }
+    recfuzz::abortOnDifference(eerec::difference(interp, rec), code);
     return 0;
 }

@@ -5,13 +5,12 @@
 // differed.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "frontend/config.h"
 #include "iop/iop_cpu.h"
 #include "platform/output.h"
+#include "tests/fuzz/rec_fuzz.h"
 #include "recompiler/iop_rec.h"
 #include "tests/recompiler/iop_rec_harness.h"
 
@@ -44,21 +43,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    u32 words = (u32)(size / 4);
-    if (words == 0) return 0;
-    if (words > 128) words = 128;
     std::vector<u32> code;
-    u32 seed = 0x9E3779B9u;
-    for (u32 i = 0; i < words; i++) {
-        u32 w;
-        std::memcpy(&w, data + 4 * i, 4);
-        seed = seed * 31 + w;
-        u32 state = w | 1;
-        code.push_back(ioprec::generate(state, i, words, i + 1 < words));
-    }
-    code.push_back(2u << 26 | (ioprec::CODE_BASE >> 2));
-    code.push_back(0);
-    seed |= 1;
+    u32 seed = recfuzz::makeProgram(data, size, ioprec::CODE_BASE, ioprec::generate, code);
+    if (seed == 0) return 0;
 
     seedRun(0, seed, code);
     for (int i = 0; i < 40; i++) iopCpu->executeBlock();
@@ -68,12 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     seedRun(1, seed, code);
     while (iopRegs.cycle - 1000 < ran) ioprec::interpretStep();
     ioprec::captureInto(interp);
-    std::string diff = ioprec::difference(interp, rec);
-    if (!diff.empty()) {
-        std::fprintf(stderr, "interpreter vs recompiler: %s\ncode:", diff.c_str());
-        for (u32 w : code) std::fprintf(stderr, " %08x", w);
-        std::fprintf(stderr, "\n");
-        std::abort();
-    }
+    recfuzz::abortOnDifference(ioprec::difference(interp, rec), code);
     return 0;
 }
