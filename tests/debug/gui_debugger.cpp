@@ -97,31 +97,7 @@ gboolean drive(gpointer data)
     return G_SOURCE_REMOVE;
 }
 
-class DebuggerWindow : public UiFixture {
-protected:
-    void SetUp() override
-    {
-        if (!getenv("DISPLAY") || !platformGuiAvailable())
-            GTEST_SKIP() << "no display";
-        UiFixture::SetUp();
-        config.Cpu = 1;
-        snprintf(config.Bios, sizeof config.Bios, "HLE");
-        snprintf(config.Lang, sizeof config.Lang, "en");
-        strcpy(guiLangList[0], "en");
-        guiLangCount = 1;
-        unsetenv("VORNA_TEST_PAD_KEYS");
-        ASSERT_EQ(systemInitialised ? pluginLoadAll() : guiSystemInit(), 0);
-        takeLog();
-    }
-    void TearDown() override
-    {
-        if (!getenv("DISPLAY") || !platformGuiAvailable())
-            return;
-        guiDestroyMainWindow();
-        platformPumpEvents();
-        UiFixture::TearDown();
-    }
-};
+class DebuggerWindow : public MainWindowFixture {};
 
 TEST_F(DebuggerWindow, FromTheDebugMenuStepTwiceAndClose)
 {

@@ -21,36 +21,15 @@
 
 namespace {
 
-class MainWindow : public UiFixture {
+class MainWindow : public MainWindowFixture {
 protected:
-    void SetUp() override
+    void beforeStart() override
     {
-        if (!getenv("DISPLAY") || !platformGuiAvailable())
-            GTEST_SKIP() << "no display";
-        UiFixture::SetUp();
-        config.Cpu = 1;
-        snprintf(config.Bios, sizeof config.Bios, "HLE");
-        snprintf(config.Lang, sizeof config.Lang, "en");
-        strcpy(guiLangList[0], "en");
         strcpy(guiLangList[1], "de");
         guiLangCount = 2;
-        unsetenv("VORNA_TEST_PAD_KEYS");
-        ASSERT_EQ(systemInitialised ? pluginLoadAll() : guiSystemInit(), 0);
-        takeLog();
     }
 
-    void TearDown() override
-    {
-        if (!getenv("DISPLAY") || !platformGuiAvailable())
-            return;
-        guiDestroyMainWindow();
-        platformPumpEvents();
-        unsetenv("VORNA_TEST_PAD_KEYS");
-        unsetenv("VORNA_TEST_GS_WINDOW_INFO");
-        UiFixture::TearDown();
-    }
-
-
+    void afterClose() override { unsetenv("VORNA_TEST_GS_WINDOW_INFO"); }
 
     // A command as the user picks it, run from the loop as a click would.
     static void pick(int id)

@@ -4,10 +4,58 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "frontend/languages.h"
 #include "frontend/main_window.h"
+#include "frontend/run_control.h"
 #include "platform/gui.h"
+#include "tests/frontend/ui_fixture.h"
+
+inline bool haveDisplay()
+{
+    return getenv("DISPLAY") && platformGuiAvailable();
+}
+
+// The system started as the desktop program starts it (HLE BIOS, the
+// interpreter, English only), with no main window open yet; without a
+// display every test is skipped.
+class MainWindowFixture : public UiFixture {
+protected:
+    // What a fixture sets differently before the system starts.
+    virtual void beforeStart() {}
+    // What a fixture undoes once the main window is gone.
+    virtual void afterClose() {}
+
+    void SetUp() override
+    {
+        if (!haveDisplay())
+            GTEST_SKIP() << "no display";
+        UiFixture::SetUp();
+        config.Cpu = 1;
+        snprintf(config.Bios, sizeof config.Bios, "HLE");
+        snprintf(config.Lang, sizeof config.Lang, "en");
+        strcpy(guiLangList[0], "en");
+        guiLangCount = 1;
+        unsetenv("VORNA_TEST_PAD_KEYS");
+        beforeStart();
+        ASSERT_EQ(systemInitialised ? pluginLoadAll() : guiSystemInit(), 0);
+        takeLog();
+    }
+
+    void TearDown() override
+    {
+        if (!haveDisplay())
+            return;
+        guiDestroyMainWindow();
+        platformPumpEvents();
+        unsetenv("VORNA_TEST_PAD_KEYS");
+        afterClose();
+        UiFixture::TearDown();
+    }
+};
 
 // Lets windows map and draw (a bounded number of loop steps).
 inline void settleWindows()
