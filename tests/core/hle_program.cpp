@@ -1,7 +1,5 @@
 // A guest C program started through the built-in BIOS by the headless
 // runner: its console output (Deci2Call and 0x1000F180) on standard output.
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,44 +8,13 @@
 
 #include "platform/types.h"
 #include "support/paths.h"
+#include "support/runner.h"
 
 namespace {
 
-struct RunnerResult {
-    int status = -1;
-    std::string out;
-};
-
-RunnerResult runner(const std::string &arguments)
-{
-    RunnerResult r;
-    std::string command = std::string(VORNA_BUILD_DIR) + "/tests/runner/vorna-run " + arguments + " 2>&1";
-    FILE *p = popen(command.c_str(), "r");
-    if (!p)
-        return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    int w = pclose(p);
-    r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
-    return r;
-}
-
-// Each expected line appears, in this order.
-void expectLines(const std::string &out, const std::vector<std::string> &lines)
-{
-    size_t at = 0;
-    for (const std::string &line : lines) {
-        size_t found = out.find(line + "\n", at);
-        ASSERT_NE(std::string::npos, found) << "missing \"" << line << "\" in:\n" << out;
-        at = found + line.size();
-    }
-}
-
 TEST(HleProgram, StartsUpThroughTheKernel)
 {
-    RunnerResult r = runner(guestProgram("ee", "hle_startup"));
+    RunnerResult r = runRunner(guestProgram("ee", "hle_startup"));
     EXPECT_EQ(0, r.status) << r.out;
     expectLines(r.out, {
         "hleBootstrap", "biosReset OK",
@@ -68,7 +35,7 @@ TEST(HleProgram, StartsUpThroughTheKernel)
 // ends there, with one line, and the program goes on.
 TEST(HleProgram, HandlerListWalksStayInRam)
 {
-    RunnerResult r = runner(guestProgram("ee", "hle_handler_lists"));
+    RunnerResult r = runRunner(guestProgram("ee", "hle_handler_lists"));
     EXPECT_EQ(0, r.status) << r.out;
     expectLines(r.out, {
         "in ram calls 1",
@@ -87,7 +54,7 @@ TEST(HleProgram, HandlerListWalksStayInRam)
 // counts: it stays there, and a poll still takes one.
 TEST(HleProgram, SemaphoreCountsStopAtTheirLargest)
 {
-    RunnerResult r = runner(guestProgram("ee", "hle_semaphores"));
+    RunnerResult r = runRunner(guestProgram("ee", "hle_semaphores"));
     EXPECT_EQ(0, r.status) << r.out;
     expectLines(r.out,
                 {"signal polls 1", "isignal polls 1", "bind polls 1", "call polls 1", "completion polls 1", "done"});
@@ -98,7 +65,7 @@ TEST(HleProgram, SemaphoreCountsStopAtTheirLargest)
 // stops at its budget, with the program somewhere in the slide.
 TEST(HleProgram, ASlideThroughUnmappedSpaceStopsAtTheBudget)
 {
-    RunnerResult r = runner("--budget 20000000 " + guestProgram("ee", "ee_slide"));
+    RunnerResult r = runRunner("--budget 20000000 " + guestProgram("ee", "ee_slide"));
     EXPECT_EQ(1, r.status) << r.out;
     expectLines(r.out, {"wiping"});
     EXPECT_EQ(std::string::npos, r.out.find("came back"));
@@ -111,14 +78,14 @@ TEST(HleProgram, ASlideThroughUnmappedSpaceStopsAtTheBudget)
 
 TEST(HleProgram, ArgumentsReachTheProgram)
 {
-    RunnerResult r = runner("--args 'one  two' " + guestProgram("ee", "hle_startup"));
+    RunnerResult r = runRunner("--args 'one  two' " + guestProgram("ee", "hle_startup"));
     EXPECT_EQ(0, r.status);
     expectLines(r.out, {"argc 3", "argv hle_startup.elf", "argv one", "argv two"});
 }
 
 TEST(HleProgram, RunnerExitStatus)
 {
-    RunnerResult budget = runner("--budget 1000 " + guestProgram("ee", "hle_startup"));
+    RunnerResult budget = runRunner("--budget 1000 " + guestProgram("ee", "hle_startup"));
     EXPECT_EQ(1, budget.status);
     EXPECT_NE(std::string::npos, budget.out.find("cycle budget"));
 
@@ -127,11 +94,11 @@ TEST(HleProgram, RunnerExitStatus)
     FILE *f = fopen(bad.c_str(), "wb");
     fputs("\x7F" "ELF truncated", f);
     fclose(f);
-    RunnerResult damaged = runner(bad);
+    RunnerResult damaged = runRunner(bad);
     EXPECT_EQ(2, damaged.status);
     EXPECT_NE(std::string::npos, damaged.out.find("Invalid ELF file")) << damaged.out;
 
-    EXPECT_EQ(2, runner(dir + "/missing.elf").status);
+    EXPECT_EQ(2, runRunner(dir + "/missing.elf").status);
 }
 
 // main returns 3 through a start-up that calls Exit: the run ends there
@@ -139,7 +106,7 @@ TEST(HleProgram, RunnerExitStatus)
 // makes after a returning Exit.
 TEST(HleProgram, ExitEndsTheRun)
 {
-    RunnerResult r = runner(guestProgram("ee", "hle_exit"));
+    RunnerResult r = runRunner(guestProgram("ee", "hle_exit"));
     EXPECT_EQ(0, r.status) << r.out;
     const std::string ending = "the program runs and ends\nExit: the program ended with status 3\n";
     ASSERT_GE(r.out.size(), ending.size()) << r.out;

@@ -3,7 +3,6 @@
 // plugins' log.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/paths.h"
+#include "tests/support/runner.h"
 
 namespace {
 
@@ -43,14 +43,9 @@ GuestRun runGuest(const char *name)
     }
     const std::string log = makeTempDir("hw_guest") + "/plugins.log";
     setenv("VORNA_TEST_PLUGIN_LOG", log.c_str(), 1);
-    const std::string command = runner + " --budget 20000000 " + guestProgram("ee", name) + " 2>&1";
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe) {
-        char buf[256];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) run.output.append(buf, n);
-        int status = pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    RunnerResult r = runRunner("--budget 20000000 " + guestProgram("ee", name));
+    run.output = r.out;
+    run.status = r.status;
     unsetenv("VORNA_TEST_PLUGIN_LOG");
     run.log = lines(log);
     return run;

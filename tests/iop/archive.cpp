@@ -4,8 +4,6 @@
 // that reads an archive through the fileio server.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -16,6 +14,7 @@
 #include "iop/iop_heap.h"
 #include "iop/rpc_loader.h"
 #include "support/iop_guest.h"
+#include "support/runner.h"
 #include "tests/iop/cdfs_disc.h"
 
 namespace {
@@ -276,16 +275,9 @@ TEST(ArchiveGuest, ReadThroughTheFileioServer)
     std::string iso = testdisc::buildImageFile({{"QV/GOOD.QV", good}, {"QV/BAD.QV", archive({{"ABC", "x"}}, "QVDX")}},
                                                false);
     std::string work = makeTempDir("archive_guest");
-    std::string command = "cd '" + work + "' && VORNA_TEST_CDVD_ISO='" + iso + "' " + VORNA_BUILD_DIR +
-                          "/tests/runner/vorna-run " + guestProgram("ee", "rpc_archive") + " 2>&1";
-    std::string out;
-    FILE *p = popen(command.c_str(), "r");
-    ASSERT_NE(nullptr, p);
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
-        out.append(buf, n);
-    int status = pclose(p);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    RunnerResult r =
+        runRunner(guestProgram("ee", "rpc_archive"), "cd '" + work + "' && VORNA_TEST_CDVD_ISO='" + iso + "'");
+    EXPECT_EQ(0, r.status) << r.out;
     u32 h = 0x811C9DC5;
     for (char c : big)
         h = (h ^ (u8)c) * 0x01000193;
@@ -296,12 +288,7 @@ TEST(ArchiveGuest, ReadThroughTheFileioServer)
         "missing -1", "big whole 40000", fnv, "big rewind 0", "big first half 20000", "big second half 20000",
         "halves equal whole 1", "big at end 0", "big end 40000", "big close 0", "done",
     };
-    size_t at = 0;
-    for (const std::string &line : lines) {
-        size_t found = out.find(line + "\n", at);
-        ASSERT_NE(std::string::npos, found) << "missing \"" << line << "\" in:\n" << out;
-        at = found + line.size();
-    }
+    expectLines(r.out, lines);
 }
 
 } // namespace

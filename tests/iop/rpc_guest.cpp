@@ -1,17 +1,11 @@
 // Guest programs calling the host-side RPC servers through real SIF RPC
 // packets and the kernel's DMA syscall, run by the headless runner in a
 // working directory of their own with a "host/" folder and a disc image.
-#include <sys/wait.h>
-
 #include "cdfs_disc.h"
 #include "rpc_fixture.h"
+#include "support/runner.h"
 
 namespace {
-
-struct RunResult {
-    int status = -1;
-    std::string out;
-};
 
 class RpcGuest : public rpctest::RpcTest {
 protected:
@@ -26,33 +20,10 @@ protected:
     }
 
     // env: more variables for the runner; args: more of its options.
-    RunResult run(const char *program, const std::string &env = "", const std::string &args = "")
+    RunnerResult run(const char *program, const std::string &env = "", const std::string &args = "")
     {
-        RunResult r;
-        std::string command = "cd '" + work + "' && VORNA_TEST_CDVD_ISO='" + iso + "' " + env + " " +
-                              VORNA_BUILD_DIR + "/tests/runner/vorna-run " + args + " " + guestProgram("ee", program) +
-                              " 2>&1";
-        FILE *p = popen(command.c_str(), "r");
-        if (!p)
-            return r;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            r.out.append(buf, n);
-        int w = pclose(p);
-        r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
-        return r;
-    }
-
-    // Each expected line appears, in this order.
-    static void expectLines(const std::string &out, const std::vector<std::string> &lines)
-    {
-        size_t at = 0;
-        for (const std::string &line : lines) {
-            size_t found = out.find(line + "\n", at);
-            ASSERT_NE(std::string::npos, found) << "missing \"" << line << "\" in:\n" << out;
-            at = found + line.size();
-        }
+        return runRunner(args + " " + guestProgram("ee", program),
+                         "cd '" + work + "' && VORNA_TEST_CDVD_ISO='" + iso + "' " + env);
     }
 
     std::string fileText, iso;
@@ -60,7 +31,7 @@ protected:
 
 TEST_F(RpcGuest, FilesOnTheHostAndTheDisc)
 {
-    RunResult r = run("rpc_files");
+    RunnerResult r = run("rpc_files");
     EXPECT_EQ(0, r.status) << r.out;
     expectLines(r.out, {
         "open data 3", "read 100", "text " + fileText.substr(0, 100),
@@ -81,7 +52,7 @@ TEST_F(RpcGuest, FilesOnTheHostAndTheDisc)
 
 TEST_F(RpcGuest, CompletionFormsCountTheirSemaphore)
 {
-    RunResult r = run("rpc_completion");
+    RunnerResult r = run("rpc_completion");
     EXPECT_EQ(0, r.status) << r.out;
     // Each call counts the client's semaphore once; a completion record
     // naming the same semaphore counts it once more.
@@ -97,7 +68,7 @@ TEST_F(RpcGuest, CompletionFormsCountTheirSemaphore)
 
 TEST_F(RpcGuest, HeapAllocateFreeAndAgain)
 {
-    RunResult r = run("rpc_heap");
+    RunnerResult r = run("rpc_heap");
     EXPECT_EQ(0, r.status) << r.out;
     expectLines(r.out, {"allocate 100 00001600", "allocate 300 00001700", "free 0", "allocate 200 00001600",
                         "free again -1", "done"});
@@ -105,7 +76,7 @@ TEST_F(RpcGuest, HeapAllocateFreeAndAgain)
 
 TEST_F(RpcGuest, CdFileServerWritesBehindTheRequest)
 {
-    RunResult r = run("rpc_cdfs");
+    RunnerResult r = run("rpc_cdfs");
     EXPECT_EQ(0, r.status) << r.out;
     expectLines(r.out, {"find 1", "size 27", "name SYSTEM.CNF;1", "missing 0", "untouched 1", "list 1", "next 1",
                         "listed SYSTEM.CNF;1", "done"});
@@ -113,7 +84,7 @@ TEST_F(RpcGuest, CdFileServerWritesBehindTheRequest)
 
 TEST_F(RpcGuest, LogServers)
 {
-    RunResult r = run("rpc_log");
+    RunnerResult r = run("rpc_log");
     EXPECT_EQ(0, r.status) << r.out;
     expectLines(r.out, {"log server line", "text log without newline|", "stub log line", "stub 2 00000001",
                         "stub 9 00000000", "stub 17 ffffffff", "done"});
@@ -132,7 +103,7 @@ TEST_F(RpcGuest, ConsoleWritesPrintExactlyTheirText)
     };
     const std::string booted = "* VORNA *: ExecuteBios Complete\n";
     for (const auto &c : cases) {
-        RunResult r = run(c.program);
+        RunnerResult r = run(c.program);
         EXPECT_EQ(0, r.status) << r.out;
         size_t at = r.out.find(booted);
         ASSERT_NE(std::string::npos, at) << r.out;
@@ -143,14 +114,14 @@ TEST_F(RpcGuest, ConsoleWritesPrintExactlyTheirText)
 TEST_F(RpcGuest, PadStateThroughThePadServer)
 {
     // The scripted pad: id 0x41, a dropped byte, then 0xBF 0xFF held.
-    RunResult r = run("rpc_pad", "VORNA_TEST_PAD1_BYTES='41 5A BF FF'");
+    RunnerResult r = run("rpc_pad", "VORNA_TEST_PAD1_BYTES='41 5A BF FF'");
     EXPECT_EQ(0, r.status) << r.out;
     expectLines(r.out, {"open 1", "pad 0000bfff", "count reached 3 1", "record byte 4 6", "done"});
 }
 
 TEST_F(RpcGuest, AServerThatIopCodeRegistered)
 {
-    RunResult r = run("rpc_iop_server", "", "--iop " + guestProgram("iop", "hle_server"));
+    RunnerResult r = run("rpc_iop_server", "", "--iop " + guestProgram("iop", "hle_server"));
     EXPECT_EQ(0, r.status) << r.out;
     expectLines(r.out, {"sifcmd: sceSifRegisterRpc", "sifcmd: sceSifRpcLoop", "sifServerCall found c0ffee0 call 5",
                         "reply 47", "size 12", "done"});
