@@ -22,25 +22,15 @@
 #include "support/files.h"
 #include "support/iop_guest.h"
 #include "support/paths.h"
+#include "tests/iop/hle_machine_fixture.h"
 
 namespace {
 
-void appendConsole(const char *text, size_t len, void *user) { static_cast<std::string *>(user)->append(text, len); }
-
-class IopHleBios : public ::testing::Test {
+class IopHleBios : public HleMachineTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        config.Cpu = 1;
-        snprintf(config.Bios, sizeof config.Bios, "HLE");
-        static bool ready = eeMachineInit() == 0;
-        ASSERT_TRUE(ready);
-    }
-
     void SetUp() override
     {
-        config.PsxOut = 1;
-        platformSetConsoleHook(appendConsole, &console);
+        HleMachineTest::SetUp();
         cardFile = makeTempDir("hlecard") + "/card1.mcr";
         snprintf(config.Mcd1, sizeof config.Mcd1, "%s", cardFile.c_str());
         memset(mcdImage(1)->data, 0, MCD_SIZE);
@@ -53,10 +43,10 @@ protected:
 
     void TearDown() override
     {
-        platformSetConsoleHook(nullptr, nullptr);
         config.HleBios = 0;
         config.PsxOut = 0;
         config.Mcd1[0] = '\0';
+        HleMachineTest::TearDown();
     }
 
     // Loads the program, then installs the HLE BIOS under it.
@@ -73,7 +63,7 @@ protected:
     u32 result(u32 i) { return iopGuestArray(program, "results", i); }
 
     IopGuestProgram program;
-    std::string console, cardFile;
+    std::string cardFile;
 };
 
 TEST_F(IopHleBios, CallsFromIopCode)

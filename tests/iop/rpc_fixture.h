@@ -22,10 +22,9 @@
 #include "iop/rpc_call.h"
 #include "platform/output.h"
 #include "support/paths.h"
+#include "tests/iop/hle_machine_fixture.h"
 
 namespace rpctest {
-
-inline void appendConsole(const char *text, size_t len, void *user) { static_cast<std::string *>(user)->append(text, len); }
 
 // Send data built word by word and text by text.
 struct Request {
@@ -50,20 +49,11 @@ struct Request {
     }
 };
 
-class RpcTest : public ::testing::Test {
+class RpcTest : public HleMachineTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        config.Cpu = 1;
-        snprintf(config.Bios, sizeof config.Bios, "HLE");
-        static bool ready = eeMachineInit() == 0;
-        ASSERT_TRUE(ready);
-    }
-
     void SetUp() override
     {
-        config.PsxOut = 1;
-        platformSetConsoleHook(appendConsole, &console);
+        HleMachineTest::SetUp();
         root = makeTempDir("rpc");
         work = root + "/work";
         mkdir(work.c_str(), 0755);
@@ -78,7 +68,7 @@ protected:
     {
         hostFilesCloseAll();
         EXPECT_EQ(0, chdir(oldDir.c_str()));
-        platformSetConsoleHook(nullptr, nullptr);
+        HleMachineTest::TearDown();
     }
 
     // Calls a server with the request as send data; the reply words after.
@@ -140,7 +130,7 @@ protected:
         return names;
     }
 
-    std::string console, root, work, oldDir;
+    std::string root, work, oldDir;
     std::vector<u32> reply;
 };
 
