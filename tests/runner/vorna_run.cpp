@@ -27,6 +27,7 @@
 #include "iop/iop_cpu.h"
 #include "iop/iop_hle_bios.h"
 #include "iop/iop_memory.h"
+#include "platform/output.h"
 #include "recompiler/rec_ee.h"
 
 namespace {
@@ -48,6 +49,17 @@ bool findSymbol(const char *name, u32 *address)
             return true;
         }
     return false;
+}
+
+// Headless, message boxes are lines on standard error: the runner never
+// waits for a click, display or not.
+void boxToStderr(const char *title, const char *text, void *)
+{
+    fflush(stdout);
+    if (*title)
+        fprintf(stderr, "%s: %s\n", title, text);
+    else
+        fprintf(stderr, "%s\n", text);
 }
 
 // Headless, a fatal recompiler error ends the run instead of opening the window.
@@ -141,6 +153,7 @@ int main(int argc, char **argv)
     config.PsxOut = 1;
     config.Cpu = cpu;
     recFatalHook = recompilerFailed;
+    platformSetTitledMessageBoxHook(boxToStderr, nullptr);
 
     // As the run control: init, load the plugins, reset, open, run the BIOS
     // and load the program.
