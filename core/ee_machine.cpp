@@ -38,6 +38,9 @@ int eeMachineInit()
         config.Cpu = 1;
         eeCpu = &eeCpuInterpreter;
         result = eeCpu->init();
+        // The IOP started on its recompiler before the EE's failed.
+        iopCpu->shutdown();
+        iopCpu = &iopCpuInterpreter;
     }
     return result;
 }

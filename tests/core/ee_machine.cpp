@@ -239,6 +239,7 @@ TEST_F(EeMachine, RecompilerInitFailureFallsBackToTheInterpreter)
     platformSetMessageBoxHook(nullptr, nullptr);
     EXPECT_EQ(config.Cpu, 1);
     EXPECT_EQ(eeCpu, &eeCpuInterpreter);
+    EXPECT_EQ(iopCpu, &iopCpuInterpreter); // both processors, as the setting now says
     EXPECT_EQ(boxText, "Error initializing Recompiler, switching to Interpreter");
 }
 
