@@ -103,7 +103,15 @@ inline u32 cop2Word(u32 r, u32 f, u32 rs, u32 rtDest, u32 rd)
                                        35, 37, 40, 41, 42, 44, 45, 46, 47, 48, 49, 52, 53, 54, 55, 56, 57, 58, 59,
                                        60, 61, 62, 63};
         u32 idx = pickOf(special2, r >> 11);
-        return 18u << 26 | 1u << 25 | lanes | (f & 0x001FF800) | (idx >> 2) << 6 | 0x3C | (idx & 3);
+        // As for special1: the VI fields of the load/store and move forms
+        // name the integer registers only. A VI field of 16 or more names a
+        // control slot such as VPU-STAT, whose stop bit the VU0 slices set
+        // at a moment that differs between the back ends by design.
+        u32 fields = f & 0x001FF800;
+        if (idx >= 52 && idx <= 55) fields &= ~0x8000u;   // VLQI, VSQI, VLQD, VSQD: is
+        if (idx == 60 || idx == 61) fields &= ~0x8000u;   // VMTIR, VMFIR: is
+        if (idx == 62 || idx == 63) fields &= ~0x108000u; // VILWR, VISWR: it and is
+        return 18u << 26 | 1u << 25 | lanes | fields | (idx >> 2) << 6 | 0x3C | (idx & 3);
     }
     }
 }
