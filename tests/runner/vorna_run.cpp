@@ -104,7 +104,7 @@ bool runIopModule(const char *path)
             return false;
     }
     iopRegs.pc = eh.e_entry;
-    return iopHleRunUntil(IOP_HLE_RETURN_ROM, 100000000, "IOP module");
+    return iopHleRunUntil(IOP_HLE_RETURN_ROM, 100000000, "module");
 }
 
 void setText(char (&field)[256], const char *text)
