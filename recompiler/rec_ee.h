@@ -21,6 +21,8 @@ enum : u32 {
 };
 
 extern u8 *recCodeBuffer;
+// Where blocks begin, past the branch test's stub.
+extern u8 *recCodeStart;
 
 int recInit();
 void recReset();
@@ -33,6 +35,14 @@ void recEndBlock();
 // The branch test for translated code: eeBranchTest's result, with the
 // common case where none of its steps acts kept short.
 void recBranchTest();
+// The same test's quickest road in host code, at the start of the code
+// buffer: with no event due, no interrupt to take, both VUs stopped and a
+// balance that stays within [-100, 0], it moves the balance and returns;
+// otherwise it jumps to recBranchTest. Called as a plain function (EAX, ECX,
+// EDX and the flags are lost).
+extern u8 *recBranchTestStub;
+// Writes the stub at `at`; returns its end.
+u8 *recEmitBranchTestStub(u8 *at);
 // Resets the machine, closes the plugins, tells the user and returns to the
 // main window; never returns.
 [[noreturn]] void recFatalError();

@@ -22,6 +22,7 @@
 
 u8 **recBlockLut;
 u8 *recCodeBuffer;
+u8 *recCodeStart;
 u8 *recSavedPtr;
 u32 recCompilePc;
 u32 recBlockStartPc;
@@ -118,7 +119,7 @@ inline u32 *slotOf(u32 address) { return recSlotOf(recBlockLut, address); }
 
 void resetBuffer()
 {
-    recSavedPtr = recCodeBuffer;
+    recCodeStart = recSavedPtr = recEmitBranchTestStub(recCodeBuffer);
     resetPending = false;
 }
 

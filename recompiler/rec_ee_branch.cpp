@@ -20,7 +20,7 @@ void finishBranch()
     x86MovRegMem(EAX, &recBranchTarget);
     x86MovMemReg(&eeRegs.pc, EAX);
     recFlushMmx();
-    x86CallAbs((const void *)recBranchTest);
+    x86CallAbs(recBranchTestStub);
 }
 
 // Words that set pc themselves: branches and jumps, SYSCALL, the traps,

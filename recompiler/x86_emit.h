@@ -47,6 +47,7 @@ void x86XorRegMem(int r, const void *addr);
 void x86AndRegImm(int r, u32 imm);
 void x86AndMemImm(const void *addr, u32 imm);
 void x86AndRegMem(int r, const void *addr);
+void x86AndRegReg(int dest, int src);
 void x86CmpRegImm(int r, u32 imm);
 void x86CmpMemImm(const void *addr, u32 imm);
 void x86CmpRegReg(int a, int b);
@@ -79,6 +80,8 @@ u8 *x86JgRel8(u8 disp);
 u8 *x86JgeRel8(u8 disp);
 u8 *x86JlRel8(u8 disp);
 u8 *x86JleRel8(u8 disp);
+u8 *x86JaeRel8(u8 disp);
+u8 *x86JoRel8(u8 disp);
 // Lands the jump whose displacement byte is at `at` on the current position.
 // Returns false (and says so on standard output) when the distance does not
 // fit in a signed byte; the low byte is written all the same.
@@ -87,6 +90,7 @@ bool x86PatchRel8(u8 *at);
 extern u32 x86Rel8Overflows;
 void x86CallRel32(u32 rel);
 void x86CallAbs(const void *target);
+void x86JmpAbs(const void *target);
 void x86CallReg(int r);
 void x86Ret();
 void x86SetsReg8(int r);

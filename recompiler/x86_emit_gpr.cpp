@@ -137,6 +137,7 @@ void x86XorRegMem(int r, const void *addr) { regMem(0x33, r, addr); }
 void x86AndRegImm(int r, u32 imm) { aluRegImm(4, 0x25, r, imm); }
 void x86AndMemImm(const void *addr, u32 imm) { aluMemImm(4, addr, imm); }
 void x86AndRegMem(int r, const void *addr) { regMem(0x23, r, addr); }
+void x86AndRegReg(int dest, int src) { regReg(0x21, dest, src); }
 void x86CmpRegImm(int r, u32 imm) { aluRegImm(7, 0x3D, r, imm); }
 void x86CmpMemImm(const void *addr, u32 imm) { aluMemImm(7, addr, imm); }
 void x86CmpRegReg(int a, int b) { regReg(0x39, a, b); }
@@ -175,6 +176,8 @@ u8 *x86JgRel8(u8 disp) { return jump(0x7F, disp); }
 u8 *x86JgeRel8(u8 disp) { return jump(0x7D, disp); }
 u8 *x86JlRel8(u8 disp) { return jump(0x7C, disp); }
 u8 *x86JleRel8(u8 disp) { return jump(0x7E, disp); }
+u8 *x86JaeRel8(u8 disp) { return jump(0x73, disp); }
+u8 *x86JoRel8(u8 disp) { return jump(0x70, disp); }
 
 bool x86PatchRel8(u8 *at)
 {
@@ -198,6 +201,12 @@ void x86CallAbs(const void *target)
 {
     u32 rel = (u32)(uintptr_t)target - (u32)(uintptr_t)x86EmitPtr - 5;
     x86CallRel32(rel);
+}
+void x86JmpAbs(const void *target)
+{
+    u32 rel = (u32)(uintptr_t)target - (u32)(uintptr_t)x86EmitPtr - 5;
+    x86Write8(0xE9);
+    x86Write32(rel);
 }
 void x86CallReg(int r)
 {

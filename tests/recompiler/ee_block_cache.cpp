@@ -194,7 +194,7 @@ TEST_F(EeBlockCache, CodeOutsideMappedPagesIsFatal)
 }
 
 // Past the reset threshold every slot is cleared and the next block is
-// written at the buffer's start.
+// written at the buffer's start, past the stub.
 TEST_F(EeBlockCache, TheBufferStartsOverPastItsThreshold)
 {
     put(BASE, {addiu(2, 2, 1), jump(BASE + 0x40), 0});
@@ -204,7 +204,7 @@ TEST_F(EeBlockCache, TheBufferStartsOverPastItsThreshold)
     recSavedPtr = recCodeBuffer + REC_CODE_RESET_AT;
     ASSERT_TRUE(runBlock(BASE + 0x40));
     EXPECT_EQ(0u, *slotOf(BASE));
-    EXPECT_EQ((u32)(uintptr_t)recCodeBuffer, *slotOf(BASE + 0x40));
+    EXPECT_EQ((u32)(uintptr_t)recCodeStart, *slotOf(BASE + 0x40));
     EXPECT_EQ(1u, eeRegs.gpr[3].UL[0]);
 }
 
@@ -259,7 +259,7 @@ TEST_F(EeBlockCache, ABufferResetWaitsForTheRunningBlock)
     EXPECT_EQ(1u, eeRegs.gpr[2].UL[0]);
     EXPECT_EQ(BASE + 8, eeRegs.pc) << "the outer block ended after the call";
     EXPECT_EQ(0u, *slotOf(BASE)) << "the reset came afterwards";
-    EXPECT_EQ(recCodeBuffer, recSavedPtr);
+    EXPECT_EQ(recCodeStart, recSavedPtr);
 }
 
 // An unaligned pc runs as the interpreter runs it, and its neighbours'

@@ -85,7 +85,9 @@ const u32 INTERRUPTS_ON = 0x10010001; // EIE, IE
 
 TEST(EeRecBranchTest, LeavesTheMachineAsTheFullTestDoes)
 {
-    ASSERT_TRUE(eeGuestUseCpu(1) && eeGuestReset());
+    // The recompiler brought up once writes the stub.
+    ASSERT_TRUE(eeGuestUseCpu(0) && eeGuestUseCpu(1) && eeGuestReset());
+    ASSERT_NE(nullptr, recBranchTestStub);
     const Machine reset = Machine::capture();
     const s32 hleBios = config.HleBios;
     // Every case starts from a quiet machine: nothing due, a balance of -50
@@ -204,10 +206,13 @@ TEST(EeRecBranchTest, LeavesTheMachineAsTheFullTestDoes)
         size_t from = eeGuestConsole().size();
         eeBranchTest();
         const Machine full = Machine::capture(from);
-        start.restore();
-        from = eeGuestConsole().size();
-        recBranchTest();
-        EXPECT_EQ("", difference(full, Machine::capture(from)));
+        // The C test, then the host-code stub in front of it.
+        for (void (*road)() : {recBranchTest, (void (*)())recBranchTestStub}) {
+            start.restore();
+            from = eeGuestConsole().size();
+            road();
+            EXPECT_EQ("", difference(full, Machine::capture(from))) << (road == recBranchTest ? "C" : "stub");
+        }
         config.HleBios = hleBios;
     }
 }

@@ -72,6 +72,7 @@ const EmitCase cases[] = {
     C(x86AndMemImm(A, I), "and DWORD PTR ds:0x12345678,0x11223344", 0x81, 0x25, 0x78, 0x56, 0x34, 0x12, 0x44, 0x33,
       0x22, 0x11),
     C(x86AndRegMem(EDI, A), "and edi,DWORD PTR ds:0x12345678", 0x23, 0x3D, 0x78, 0x56, 0x34, 0x12),
+    C(x86AndRegReg(EAX, EDX), "and eax,edx", 0x21, 0xD0),
     C(x86CmpRegImm(EAX, I), "cmp eax,0x11223344", 0x3D, 0x44, 0x33, 0x22, 0x11),
     C(x86CmpRegImm(ECX, I), "cmp ecx,0x11223344", 0x81, 0xF9, 0x44, 0x33, 0x22, 0x11),
     C(x86CmpMemImm(A, I), "cmp DWORD PTR ds:0x12345678,0x11223344", 0x81, 0x3D, 0x78, 0x56, 0x34, 0x12, 0x44, 0x33,
@@ -251,7 +252,7 @@ TEST(X86Emitter, JumpsPatchForwardWithinASignedByte)
         u8 opcode;
     } const jumps[] = {
         {x86JmpRel8, 0xEB}, {x86JeRel8, 0x74}, {x86JneRel8, 0x75}, {x86JgRel8, 0x7F},
-        {x86JgeRel8, 0x7D}, {x86JlRel8, 0x7C}, {x86JleRel8, 0x7E},
+        {x86JgeRel8, 0x7D}, {x86JlRel8, 0x7C}, {x86JleRel8, 0x7E}, {x86JaeRel8, 0x73}, {x86JoRel8, 0x70},
     };
     u8 buffer[512];
     for (const auto &j : jumps) {
@@ -285,6 +286,9 @@ TEST(X86Emitter, CallsAreRelativeToTheirOwnEnd)
     x86SetEmitPtr(buffer + 0x100);
     x86CallAbs(buffer);
     EXPECT_EQ((std::vector<u8>{0xE8, 0xFB, 0xFE, 0xFF, 0xFF}), std::vector<u8>(buffer + 0x100, x86EmitPtr));
+    x86SetEmitPtr(buffer + 0x100);
+    x86JmpAbs(buffer);
+    EXPECT_EQ((std::vector<u8>{0xE9, 0xFB, 0xFE, 0xFF, 0xFF}), std::vector<u8>(buffer + 0x100, x86EmitPtr));
     x86SetEmitPtr(buffer);
     x86CallRel32(0x11223344);
     EXPECT_EQ((std::vector<u8>{0xE8, 0x44, 0x33, 0x22, 0x11}), std::vector<u8>(buffer, x86EmitPtr));
