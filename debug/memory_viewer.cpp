@@ -68,8 +68,10 @@ void dbgMemoryRefresh()
             if (i == 7 || i == 15)
                 text[n++] = ' ';
         }
+        // Only printable ASCII as itself: 0x7F and bytes from 0x80 up would
+        // reach the list as control codes or broken UTF-8.
         for (u32 i = 0; i < 16; i++)
-            text[n++] = bytes[i] < 0x20 || bytes[i] >= 0x80 ? ' ' : (char)bytes[i];
+            text[n++] = bytes[i] >= 0x20 && bytes[i] <= 0x7E ? (char)bytes[i] : '.';
         text[n] = 0;
         list->items.push_back({text, ""});
     }

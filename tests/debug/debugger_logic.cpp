@@ -326,8 +326,9 @@ TEST_F(MemoryViewer, LinesOfSixteenBytes)
 {
     ASSERT_EQ(lines().size(), 21u);
     EXPECT_EQ(guiFormControl(&dialog, 1037)->text, "00100000");
-    EXPECT_EQ(lines()[0].text, "00100000:  48 65 6C 6C 6F 2C 20 76  69 65 77 65 72 21 01 7F  Hello, viewer! \x7F");
+    EXPECT_EQ(lines()[0].text, "00100000:  48 65 6C 6C 6F 2C 20 76  69 65 77 65 72 21 01 7F  Hello, viewer!..");
     EXPECT_EQ(lines()[1].text.substr(0, 14), "00100010:  80 ");
+    EXPECT_EQ(lines()[1].text.substr(lines()[1].text.size() - 16), "................");
     EXPECT_EQ(lines()[20].text.substr(0, 9), "00100140:");
 
     guiFormControl(&dialog, 1037)->text = "100010"; // typed: the edit keeps what was typed
@@ -366,7 +367,7 @@ TEST_F(MemoryViewer, AFaultingReadShowsZero)
     guiFormControl(&dialog, 1037)->text = "12340000";
     dbgMemoryEdited(&dialog, 1037);
     eeMemRead8Handlers->page[0x1234] = saved;
-    EXPECT_EQ(lines()[0].text, "12340000:  00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00                  ");
+    EXPECT_EQ(lines()[0].text, "12340000:  00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  ................");
     EXPECT_EQ(dbgSafeRead8(0x00100000), 'H');
     munmap(page, 4096);
 }
