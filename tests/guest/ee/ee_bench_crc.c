@@ -4,6 +4,10 @@
 
 #define SIEVE_SIZE 8192
 #define BUFFER_SIZE 4096
+/* The comparison bench builds it with more rounds. */
+#ifndef BENCH_ROUNDS
+#define BENCH_ROUNDS 40
+#endif
 
 static u8 sieve[SIEVE_SIZE];
 static u8 buffer[BUFFER_SIZE];
@@ -43,7 +47,7 @@ int main(void)
 {
     makeTable();
     for (u32 i = 0; i < BUFFER_SIZE; i++) buffer[i] = (u8)(i * 7 + (i >> 5));
-    for (int round = 0; round < 40; round++) {
+    for (int round = 0; round < BENCH_ROUNDS; round++) {
         bench_primes = countPrimes();
         bench_crc ^= crc(buffer, BUFFER_SIZE);
         buffer[round] ^= (u8)bench_crc;
