@@ -20,6 +20,7 @@
 #include "iop/iop_memory.h"
 #include "platform/paths.h"
 #include "recompiler/rec_ee.h"
+#include "vu/vu.h"
 
 u8 *eeMemRam;
 u8 *eeMemBios;
@@ -282,6 +283,59 @@ void tlbWrite128(u32 a, const u64 *in)
     if (h) h(pa, in);
 }
 
+// The VU windows at 0x11000000: VU0 micro, VU0 data, VU1 micro, VU1 data,
+// 16 KiB each; an offset past a unit's memory wraps inside it. The units'
+// memories are reached in whole units of the access, so an access is
+// aligned down to its size. The micro units read their code straight from
+// micro memory, so a store there needs nothing forgotten.
+inline u8 *vuWindow(u32 a, u32 *mask)
+{
+    switch ((a >> 14) & 3) {
+    case 0: *mask = VU0_MEM_SIZE - 1; return vu0State.micro;
+    case 1: *mask = VU0_MEM_SIZE - 1; return vu0State.mem;
+    case 2: *mask = VU1_MEM_SIZE - 1; return vu1State.micro;
+    default: *mask = VU1_MEM_SIZE - 1; return vu1State.mem;
+    }
+}
+template <typename T> u32 vuRead(u32 a)
+{
+    u32 mask;
+    const u8 *block = vuWindow(a, &mask);
+    return blockLoad<T>(block, mask, a & ~(u32)(sizeof(T) - 1));
+}
+u64 vuRead64(u32 a)
+{
+    u32 mask;
+    const u8 *block = vuWindow(a, &mask);
+    return blockLoad<u64>(block, mask, a & ~7u);
+}
+void vuRead128(u32 a, u64 *out)
+{
+    u32 mask;
+    const u8 *block = vuWindow(a, &mask);
+    out[0] = blockLoad<u64>(block, mask, a & ~15u);
+    out[1] = blockLoad<u64>(block, mask, (a & ~15u) + 8);
+}
+template <typename T> void vuWrite(u32 a, u32 v)
+{
+    u32 mask;
+    u8 *block = vuWindow(a, &mask);
+    blockStore<T>(block, mask, a & ~(u32)(sizeof(T) - 1), (T)v);
+}
+void vuWrite64(u32 a, u64 v)
+{
+    u32 mask;
+    u8 *block = vuWindow(a, &mask);
+    blockStore<u64>(block, mask, a & ~7u, v);
+}
+void vuWrite128(u32 a, const u64 *in)
+{
+    u32 mask;
+    u8 *block = vuWindow(a, &mask);
+    blockStore<u64>(block, mask, a & ~15u, in[0]);
+    blockStore<u64>(block, mask, (a & ~15u) + 8, in[1]);
+}
+
 // All ten handlers of one region.
 struct RegionHandlers {
     EeMemReadFn r8, r16, r32;
@@ -326,6 +380,9 @@ const RegionHandlers iopRamHandlers = {
 
 const RegionHandlers hwHandlers = {hwRead8,  hwRead16,  hwRead32,  hwRead64,  portRead128<eeHwRead64>,
                                    hwWrite8, hwWrite16, hwWrite32, hwWrite64, portWrite128<eeHwWrite64>};
+
+const RegionHandlers vuHandlers = {vuRead<u8>,  vuRead<u16>,  vuRead<u32>,  vuRead64,  vuRead128,
+                                   vuWrite<u8>, vuWrite<u16>, vuWrite<u32>, vuWrite64, vuWrite128};
 
 // GS: no 8- or 16-bit port.
 const RegionHandlers gsHandlers = {tlbRead8,  tlbRead16,  gsRead32,  gsRead64,  portRead128<gsRegRead64>,
@@ -456,6 +513,8 @@ int eeMemInit()
     for (u32 s : ramSegments) mapHandlers(s, 0x200, ramHandlers);
     mapHandlers(0x1000, 0x200, hwHandlers);
     mapHandlers(0xB000, 0x200, hwHandlers);
+    mapHandlers(0x1100, 1, vuHandlers);
+    mapHandlers(0xB100, 1, vuHandlers);
     mapHandlers(0x1200, 0x200, gsHandlers);
     mapHandlers(0xB200, 0x200, gsHandlers);
     for (u32 s : biosSegments) mapHandlers(s, 0x40, biosHandlers);
