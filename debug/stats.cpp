@@ -1,5 +1,7 @@
-// The counting tables decode a word as the interpreter's tables do and end
-// in one increment: no argument, no test, one indirect call per level.
+// The main, SPECIAL and REGIMM forms are counted by the interpreter frame in
+// per-slot tables and folded here; the coprocessor and MMI forms go through
+// counting tables that decode a word as the interpreter's tables do and end
+// in one increment.
 #include "debug/stats.h"
 
 #include <cstdio>
@@ -129,6 +131,13 @@ static const StatsSlot mmi3Slots[] = {
     {30, St_pexcw},
 };
 
+u32 statsMainSlots[64];
+u32 statsSpecialSlots[64];
+u32 statsRegimmSlots[32];
+
+// The counter of each slot (STATS_COUNT: none, or a sub-table's entry).
+static u16 mainCounter[64], specialCounter[64], regimmCounter[32];
+
 StatsCounter statsMainTable[64];
 static StatsCounter specialTable[64], regimmTable[32], cop0Table[32], bc0Table[4], c0Table[64];
 static StatsCounter cop1Table[32], bc1Table[32], cop1STable[64], cop1WTable[64];
@@ -154,6 +163,30 @@ static void statsMmi1() { mmi1Table[(eeRegs.code >> 6) & 31](); }
 static void statsMmi2() { mmi2Table[(eeRegs.code >> 6) & 31](); }
 static void statsMmi3() { mmi3Table[(eeRegs.code >> 6) & 31](); }
 
+template <size_t N, size_t M> static void fillCounters(u16 (&table)[N], const StatsSlot (&slots)[M])
+{
+    for (u16 &slot : table)
+        slot = STATS_COUNT;
+    for (const StatsSlot &s : slots)
+        table[s.slot] = s.counter;
+}
+
+template <size_t N> static void fold(u32 (&slots)[N], const u16 (&counters)[N])
+{
+    for (size_t i = 0; i < N; i++) {
+        if (counters[i] < STATS_COUNT)
+            statsCounters[counters[i]] += slots[i];
+        slots[i] = 0;
+    }
+}
+
+void statsCollect()
+{
+    fold(statsMainSlots, mainCounter);
+    fold(statsSpecialSlots, specialCounter);
+    fold(statsRegimmSlots, regimmCounter);
+}
+
 template <size_t N, size_t M> static void fill(StatsCounter (&table)[N], const StatsSlot (&slots)[M])
 {
     for (StatsCounter &slot : table)
@@ -166,6 +199,9 @@ template <size_t N, size_t M> static void fill(StatsCounter (&table)[N], const S
 static struct StatsTables {
     StatsTables()
     {
+        fillCounters(mainCounter, mainSlots);
+        fillCounters(specialCounter, specialSlots);
+        fillCounters(regimmCounter, regimmSlots);
         fill(statsMainTable, mainSlots);
         statsMainTable[0] = statsSpecial;
         statsMainTable[1] = statsRegimm;
@@ -228,6 +264,7 @@ static const struct {
 
 bool statsDumpTo(const char *path)
 {
+    statsCollect();
     FILE *f = fopen(path, "w");
     if (!f)
         return false;

@@ -1,5 +1,5 @@
-// Opcode statistics: counting tables that the interpreter calls after every
-// instruction it executes, and the dump of the counts.
+// Opcode statistics: what the interpreter counts as it dispatches each
+// instruction, and the dump of the counts.
 #ifndef VORNA_DEBUG_STATS_H
 #define VORNA_DEBUG_STATS_H
 
@@ -7,7 +7,17 @@
 
 typedef void (*StatsCounter)();
 
-// Entry table, indexed by eeRegs.code >> 26.
+// The interpreter frame counts the main, SPECIAL and REGIMM forms by the
+// slot it dispatches through, one increment each: main by code >> 26
+// (SPECIAL words only in the SPECIAL slots), SPECIAL by code & 0x3F, REGIMM
+// by bits 20-16. statsCollect folds these into the named counters.
+extern u32 statsMainSlots[64];
+extern u32 statsSpecialSlots[64];
+extern u32 statsRegimmSlots[32];
+
+// Counting tables, indexed by eeRegs.code >> 26; the frame calls the COP0,
+// COP1, COP2 and MMI slots (16, 17, 18, 28) as it dispatches those words,
+// which decode further and increment their counter.
 extern StatsCounter statsMainTable[64];
 
 // The counters in the order of the dump, section by section.
@@ -65,11 +75,15 @@ enum StatsCounterId {
     STATS_COUNT
 };
 
-// Since program start, never reset; they wrap.
+// Since program start, never reset; they wrap. Up to date after
+// statsCollect.
 extern u32 statsCounters[STATS_COUNT];
 
-// Writes "cpuops.txt" in the working directory; statsDumpTo writes path
-// and says whether it could be opened.
+// Adds the slot counts into statsCounters and zeroes them.
+void statsCollect();
+
+// Write "cpuops.txt" in the working directory (statsDumpTo: at path, and
+// says whether it could be opened), after collecting.
 void statsDump();
 bool statsDumpTo(const char *path);
 

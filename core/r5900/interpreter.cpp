@@ -8,6 +8,7 @@
 #include "core/r5900/tables.h"
 #include "debug/stats.h"
 #include "frontend/plugins.h"
+#include "vu/macro.h"
 
 EeRegisters eeRegs;
 EeFpuRegisters eeFpuRegs;
@@ -43,6 +44,36 @@ inline u32 fetch(u32 pc)
     return word;
 }
 
+// REGIMM is dispatched here so that its slot is counted; the coprocessor
+// and MMI words are counted by the statistics' own tables, then dispatched.
+void countedREGIMM()
+{
+    u32 rt = (eeRegs.code >> 16) & 0x1F;
+    statsRegimmSlots[rt]++;
+    eeIntTables.regimm[rt]();
+}
+void countedCOP0() { statsMainTable[16](); eeIntCOP0(); }
+void countedCOP1() { statsMainTable[17](); eeIntCOP1(); }
+void countedCOP2() { statsMainTable[18](); vu0MacroCOP2(); }
+void countedMMI() { statsMainTable[28](); eeIntMMI(); }
+
+// The main table as the frame dispatches it: the interpreter's, with the
+// entries above in place of REGIMM, COP0, COP1, COP2 and MMI.
+struct FrameTable {
+    EeIntHandler main[64];
+    FrameTable()
+    {
+        for (int i = 0; i < 64; i++) main[i] = eeIntTables.main[i];
+        main[1] = countedREGIMM;
+        main[16] = countedCOP0;
+        main[17] = countedCOP1;
+        main[18] = countedCOP2;
+        main[28] = countedMMI;
+    }
+} frame;
+
+// One step: fetch, the frame's bookkeeping, one count and one indirect
+// call. SPECIAL, the most common table, is dispatched here directly.
 inline void step()
 {
     u32 word = fetch(eeRegs.pc);
@@ -50,13 +81,15 @@ inline void step()
     eeRegs.code = word;
     eeRegs.cycle++;
     eeRegs.cp0[EE_CP0_COUNT] += 2;
-    // SPECIAL's own dispatch is done here: one indirect call instead of two.
-    EeIntHandler handler = eeIntTables.main[word >> 26];
-    if (handler == eeIntSPECIAL)
-        eeIntTables.special[word & 0x3F]();
-    else
-        handler();
-    statsMainTable[eeRegs.code >> 26]();
+    u32 op = word >> 26;
+    if (op == 0) {
+        u32 funct = word & 0x3F;
+        statsSpecialSlots[funct]++;
+        eeIntTables.special[funct]();
+    } else {
+        statsMainSlots[op]++;
+        frame.main[op]();
+    }
 }
 
 } // namespace
