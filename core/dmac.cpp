@@ -50,9 +50,14 @@ int dmaChannelAtOffset(u32 offset)
 
 void dmaStartChannel(int n) { dmaStart[n](dmaChannel(n)); }
 
-static inline int dmaMove(DmaChannelRegs *ch, const DmaWalker *w, u32 address)
+// Moves the tag's QWC quadwords from MADR; a stall leaves the registers to
+// the receiver, which knows where it stopped.
+static inline int dmaMove(DmaChannelRegs *ch, const DmaWalker *w, u32 qwc)
 {
-    return ch->qwc ? w->move(ch, address, ch->qwc) : 0;
+    if (!qwc) return 0;
+    int r = w->move(ch, ch->madr, qwc);
+    if (r == 0) dmaMoved(ch, qwc);
+    return r;
 }
 
 int dmaWalkChain(DmaChannelRegs *ch, const DmaWalker *w)
@@ -73,7 +78,8 @@ int dmaWalkChain(DmaChannelRegs *ch, const DmaWalker *w)
             if (t > 0) return DMA_WALK_STALLED;
         }
         if (!w->tagBitsAfterMove) ch->chcr = (ch->chcr & 0xFFFF) | (tag.tag & 0xFFFF0000);
-        ch->qwc = tag.tag & 0xFFFF;
+        const u32 qwc = tag.tag & 0xFFFF;
+        ch->qwc = qwc;
         ch->madr = tag.addr;
         if ((ch->chcr & DMA_CHCR_TIE) && (tag.tag & 0x80000000)) {
             ch->chcr &= ~DMA_CHCR_STR;
@@ -85,38 +91,38 @@ int dmaWalkChain(DmaChannelRegs *ch, const DmaWalker *w)
         bool end = false;
         switch ((tag.tag >> 28) & 7) {
         case DMA_TAG_REFE:
-            if ((r = dmaMove(ch, w, ch->madr)) < 0) return DMA_WALK_BUS_ERROR;
+            if ((r = dmaMove(ch, w, qwc)) < 0) return DMA_WALK_BUS_ERROR;
             ch->tadr = w->refeAdvances ? ch->tadr + 16 : 0;
             ch->qwc = 0;
             end = true;
             break;
         case DMA_TAG_CNT:
             ch->madr = ch->tadr + 16;
-            if ((r = dmaMove(ch, w, ch->madr)) < 0) return DMA_WALK_BUS_ERROR;
-            ch->tadr += ch->qwc * 16 + 16;
+            if ((r = dmaMove(ch, w, qwc)) < 0) return DMA_WALK_BUS_ERROR;
+            ch->tadr += qwc * 16 + 16;
             break;
         case DMA_TAG_NEXT:
             ch->madr = ch->tadr + 16;
-            if ((r = dmaMove(ch, w, ch->madr)) < 0) return DMA_WALK_BUS_ERROR;
+            if ((r = dmaMove(ch, w, qwc)) < 0) return DMA_WALK_BUS_ERROR;
             ch->tadr = tag.addr;
             break;
         case DMA_TAG_REF:
         case DMA_TAG_REFS:
-            if ((r = dmaMove(ch, w, ch->madr)) < 0) return DMA_WALK_BUS_ERROR;
+            if ((r = dmaMove(ch, w, qwc)) < 0) return DMA_WALK_BUS_ERROR;
             ch->tadr += 16;
             break;
         case DMA_TAG_CALL: {
-            u32 ret = ch->tadr + 16 + ch->qwc * 16;
+            u32 ret = ch->tadr + 16 + qwc * 16;
             if (ch->asr0 == 0) ch->asr0 = ret;
             else ch->asr1 = ret;
             ch->madr = ch->tadr + 16;
-            if ((r = dmaMove(ch, w, ch->madr)) < 0) return DMA_WALK_BUS_ERROR;
+            if ((r = dmaMove(ch, w, qwc)) < 0) return DMA_WALK_BUS_ERROR;
             ch->tadr = tag.addr;
             break;
         }
         case DMA_TAG_RET:
             ch->madr = ch->tadr + 16;
-            if ((r = dmaMove(ch, w, ch->madr)) < 0) return DMA_WALK_BUS_ERROR;
+            if ((r = dmaMove(ch, w, qwc)) < 0) return DMA_WALK_BUS_ERROR;
             if (ch->asr1) {
                 ch->tadr = ch->asr1;
                 ch->asr1 = 0;
@@ -129,7 +135,7 @@ int dmaWalkChain(DmaChannelRegs *ch, const DmaWalker *w)
             break;
         default: // end
             ch->madr = ch->tadr + 16;
-            if ((r = dmaMove(ch, w, ch->madr)) < 0) return DMA_WALK_BUS_ERROR;
+            if ((r = dmaMove(ch, w, qwc)) < 0) return DMA_WALK_BUS_ERROR;
             end = true;
             break;
         }
@@ -146,8 +152,7 @@ int dmaWalkChain(DmaChannelRegs *ch, const DmaWalker *w)
 
 void dmaRunTransfer(DmaChannelRegs *ch, const DmaWalker *w)
 {
-    int r = 0;
-    if (ch->qwc) r = w->move(ch, ch->madr, ch->qwc);
+    int r = dmaMove(ch, w, ch->qwc);
     if (r == 0 && (ch->chcr & DMA_CHCR_MOD)) r = dmaWalkChain(ch, w);
     if (r < 0) eeHwReg16(EE_HW_D_STAT) |= DMA_STAT_BUS_ERROR;
     ch->chcr &= ~DMA_CHCR_STR;
@@ -181,18 +186,25 @@ static void sprRead(u8 *dst, u32 offset, u64 bytes)
     }
 }
 
+// SADR moves on with the data and keeps to quadwords inside the scratchpad.
+static inline void sprAdvance(DmaChannelRegs *ch, u64 bytes) { ch->sadr = (u32)(ch->sadr + bytes) & 0x3FF0; }
+
 static int sprToMove(DmaChannelRegs *ch, u32 address, u32 qwc)
 {
     u64 bytes = (u64)qwc * 16;
     const u8 *src = dmaGuestSpan(address, bytes);
     if (!src) return -1;
     sprWrite(ch->sadr, src, bytes);
+    sprAdvance(ch, bytes);
     return 0;
 }
 
+// The tag's quadword comes first, so the data after it does not land on
+// its payload.
 static int sprToTte(DmaChannelRegs *ch, const DmaTag *tag)
 {
     sprWrite(ch->sadr, (const u8 *)tag->payload, sizeof(tag->payload));
+    sprAdvance(ch, 16);
     return 0;
 }
 
@@ -214,8 +226,13 @@ void sprFromDma(DmaChannelRegs *ch)
     } else {
         u64 bytes = (u64)ch->qwc * 16;
         u8 *dst = dmaGuestSpan(ch->madr, bytes);
-        if (dst) sprRead(dst, ch->sadr, bytes);
-        else eeHwReg16(EE_HW_D_STAT) |= DMA_STAT_BUS_ERROR;
+        if (dst) {
+            sprRead(dst, ch->sadr, bytes);
+            sprAdvance(ch, bytes);
+            dmaMoved(ch, ch->qwc);
+        } else {
+            eeHwReg16(EE_HW_D_STAT) |= DMA_STAT_BUS_ERROR;
+        }
     }
     ch->chcr &= ~DMA_CHCR_STR;
     eeHwReg16(EE_HW_D_STAT) |= 1u << DMAC_FROM_SPR;

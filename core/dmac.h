@@ -57,6 +57,14 @@ constexpr u32 DMA_CHAIN_TAG_LIMIT = 0x10000;
 
 static inline DmaChannelRegs *dmaChannel(int n) { return (DmaChannelRegs *)(eeHwRegs + dmaChannelBase[n]); }
 
+// A finished move of `qwc` quadwords leaves MADR past the data and QWC at
+// 0, where the channel's counters stand when the last quadword has gone.
+static inline void dmaMoved(DmaChannelRegs *ch, u32 qwc)
+{
+    ch->madr += qwc * 16;
+    ch->qwc = 0;
+}
+
 // The host view of `bytes` bytes of guest memory at a DMA address (bit 31:
 // scratchpad below 0x4000, else EE RAM below 0x02000000), or null when any
 // part of the span lies outside its block.

@@ -10,7 +10,10 @@ void ipu0Dma(DmaChannelRegs *ch)
     u64 bytes = (u64)ch->qwc * 16;
     u8 *dst = dmaGuestSpan(ch->madr, bytes);
     if (!dst) eeHwReg16(EE_HW_D_STAT) |= DMA_STAT_BUS_ERROR;
-    else if (!(ch->chcr & (DMA_CHCR_TTE | DMA_CHCR_TIE))) eeHwFifoPop(&ipuOutQueue, dst, (u32)bytes);
+    else if (!(ch->chcr & (DMA_CHCR_TTE | DMA_CHCR_TIE))) {
+        eeHwFifoPop(&ipuOutQueue, dst, (u32)bytes);
+        dmaMoved(ch, ch->qwc);
+    }
     ch->chcr &= ~DMA_CHCR_STR;
     eeHwReg16(EE_HW_D_STAT) |= 1u << DMAC_FROM_IPU;
 }

@@ -107,12 +107,17 @@ static void vifDma(VifUnit &u, DmaChannelRegs *ch, const DmaWalker *walker)
     if (!chain && !(ch->chcr & DMA_CHCR_DIR)) {
         if (ch->qwc) {
             u8 *data = dmaGuestSpan(vifQuadAddress(ch->madr), (u64)ch->qwc * 16);
-            if (data) gsPlugin.GSgifTransfer2((u32 *)data, ch->qwc);
-            else r = -1;
+            if (data) {
+                gsPlugin.GSgifTransfer2((u32 *)data, ch->qwc);
+                dmaMoved(ch, ch->qwc);
+            } else {
+                r = -1;
+            }
         }
     } else {
         if (ch->qwc) {
             r = vifSendBlock(u, ch->madr, ch->qwc, resume.where == VIF_RESUME_DATA ? resume.skip : 0);
+            if (r == 0) dmaMoved(ch, ch->qwc);
             last = resume.lastBlock;
         } else if (resume.where == VIF_RESUME_TAG) {
             u.resume = resume; // for the payload of the tag at TADR

@@ -11,7 +11,7 @@ protected:
 
 constexpr u32 CHAIN = 1u << 2;
 
-TEST_F(DmacScratchpad, ChainWithTagTransferLandsEveryMoveAtSadr)
+TEST_F(DmacScratchpad, ChainWithTagTransferLandsTagsAndDataOneAfterAnother)
 {
     putTag(0x1000, DMA_TAG_CNT, 1, 0, false, 0xAAAAAAAA, 0xBBBBBBBB);
     putData(0x1010, 1, 0x11);
@@ -21,13 +21,16 @@ TEST_F(DmacScratchpad, ChainWithTagTransferLandsEveryMoveAtSadr)
     startToSpr(CHAIN | DMA_CHCR_TTE);
 
     const u32 *w = (const u32 *)(eeMemScratchpad + 0x200);
-    EXPECT_EQ(w[0], 0xCCCCCCCCu) << "the end tag's payload";
-    EXPECT_EQ(w[1], 0xDDDDDDDDu);
-    EXPECT_EQ(w[2], 0x11111111u) << "the cnt data, not overwritten";
+    EXPECT_EQ(w[0], 0xAAAAAAAAu) << "the cnt tag's payload";
+    EXPECT_EQ(w[1], 0xBBBBBBBBu);
+    EXPECT_EQ(w[4], 0x11111111u) << "the cnt data after its tag";
+    EXPECT_EQ(w[8], 0xCCCCCCCCu) << "the end tag's payload after the data";
+    EXPECT_EQ(w[9], 0xDDDDDDDDu);
     EXPECT_EQ(reg(DMAC_TO_SPR, CHCR), (DMA_TAG_END << 28) | CHAIN | DMA_CHCR_TTE);
     EXPECT_EQ(reg(DMAC_TO_SPR, TADR), 0x1020u) << "end leaves TADR";
     EXPECT_EQ(reg(DMAC_TO_SPR, MADR), 0x1030u);
-    EXPECT_EQ(reg(DMAC_TO_SPR, SADR), 0x200u);
+    EXPECT_EQ(reg(DMAC_TO_SPR, QWC), 0u);
+    EXPECT_EQ(reg(DMAC_TO_SPR, SADR), 0x230u) << "past three quadwords";
     EXPECT_EQ(dStat(), 0x200);
 }
 
@@ -42,6 +45,22 @@ TEST_F(DmacScratchpad, RefeClearsTadrAndQwc)
     EXPECT_EQ(reg(DMAC_TO_SPR, QWC), 0u);
 }
 
+// A ret with nothing saved ends the walk where it stands, but its data has
+// gone: QWC is 0 and MADR past the data.
+TEST_F(DmacScratchpad, ChainEndsWithTheLastTagsDataCounted)
+{
+    putTag(0x1000, DMA_TAG_RET, 2, 0);
+    putData(0x1010, 2, 0x44);
+    setReg(DMAC_TO_SPR, TADR, 0x1000);
+    setReg(DMAC_TO_SPR, SADR, 0x100);
+    startToSpr(CHAIN);
+    EXPECT_EQ(eeMemScratchpad[0x11F], 0x44);
+    EXPECT_EQ(reg(DMAC_TO_SPR, TADR), 0x1000u);
+    EXPECT_EQ(reg(DMAC_TO_SPR, QWC), 0u);
+    EXPECT_EQ(reg(DMAC_TO_SPR, MADR), 0x1030u);
+    EXPECT_EQ(reg(DMAC_TO_SPR, SADR), 0x120u);
+}
+
 TEST_F(DmacScratchpad, SadrWrapsInsideTheScratchpad)
 {
     for (u32 i = 0; i < 32; i++) eeMemRam[0x1000 + i] = (u8)(i + 1);
@@ -51,6 +70,9 @@ TEST_F(DmacScratchpad, SadrWrapsInsideTheScratchpad)
     startToSpr(0);
     EXPECT_EQ(memcmp(eeMemScratchpad + 0x3FF0, eeMemRam + 0x1000, 16), 0);
     EXPECT_EQ(memcmp(eeMemScratchpad, eeMemRam + 0x1010, 16), 0);
+    EXPECT_EQ(reg(DMAC_TO_SPR, MADR), 0x1020u);
+    EXPECT_EQ(reg(DMAC_TO_SPR, QWC), 0u);
+    EXPECT_EQ(reg(DMAC_TO_SPR, SADR), 0x10u) << "wrapped with the data";
 
     // And back out: from the scratchpad's end around to its start.
     setReg(DMAC_FROM_SPR, MADR, 0x5000);
@@ -59,7 +81,17 @@ TEST_F(DmacScratchpad, SadrWrapsInsideTheScratchpad)
     setReg(DMAC_FROM_SPR, CHCR, DMA_CHCR_STR);
     EXPECT_EQ(memcmp(eeMemRam + 0x5000, eeMemRam + 0x1000, 32), 0);
     EXPECT_EQ(reg(DMAC_FROM_SPR, CHCR) & DMA_CHCR_STR, 0u);
+    EXPECT_EQ(reg(DMAC_FROM_SPR, MADR), 0x5020u);
+    EXPECT_EQ(reg(DMAC_FROM_SPR, QWC), 0u);
+    EXPECT_EQ(reg(DMAC_FROM_SPR, SADR), 0x10u);
     EXPECT_EQ(dStat(), 0x300);
+
+    // SADR keeps only its quadword bits inside the scratchpad.
+    setReg(DMAC_TO_SPR, MADR, 0x1000);
+    setReg(DMAC_TO_SPR, QWC, 1);
+    setReg(DMAC_TO_SPR, SADR, 0xFFFFC7F8);
+    startToSpr(0);
+    EXPECT_EQ(reg(DMAC_TO_SPR, SADR), 0x800u);
 }
 
 TEST_F(DmacScratchpad, SpansThatLeaveTheirBlockAreBusErrors)

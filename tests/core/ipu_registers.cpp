@@ -276,8 +276,8 @@ TEST_F(IpuDmaTest, ToIpuNormalAndChainTransfers)
     EXPECT_EQ(inputBytes(), std::vector<u8>(32, 0xAA));
     EXPECT_EQ(reg(DMAC_TO_IPU, CHCR) & DMA_CHCR_STR, 0u);
     EXPECT_EQ(dStat(), 1u << DMAC_TO_IPU);
-    EXPECT_EQ(reg(DMAC_TO_IPU, MADR), 0x1000u);
-    EXPECT_EQ(reg(DMAC_TO_IPU, QWC), 2u);
+    EXPECT_EQ(reg(DMAC_TO_IPU, MADR), 0x1020u) << "past the data";
+    EXPECT_EQ(reg(DMAC_TO_IPU, QWC), 0u);
 
     // cnt (1 quadword of 0xB1), ref to the scratchpad, refe, then data
     // that must not be taken.
@@ -407,11 +407,12 @@ TEST_F(IpuDmaTest, FromIpuDrainsTheOutputQueueWithZerosPastItsEnd)
     want.resize(48, 0xEE);
     EXPECT_EQ(std::vector<u8>(eeMemRam + 0x4000, eeMemRam + 0x4030), want);
     EXPECT_EQ(dStat(), 1u << DMAC_FROM_IPU);
-    EXPECT_EQ(reg(DMAC_FROM_IPU, MADR), 0x4000u);
-    EXPECT_EQ(reg(DMAC_FROM_IPU, QWC), 2u);
+    EXPECT_EQ(reg(DMAC_FROM_IPU, MADR), 0x4020u) << "past the data";
+    EXPECT_EQ(reg(DMAC_FROM_IPU, QWC), 0u);
 
     // With TTE or TIE set nothing moves, yet the channel ends.
     eeHwFifoPush(&ipuOutQueue, counting(16).data(), 16);
+    setReg(DMAC_FROM_IPU, QWC, 1);
     setReg(DMAC_FROM_IPU, CHCR, DMA_CHCR_STR | DMA_CHCR_TIE);
     EXPECT_EQ(ipuOutQueue.count, 16u);
     EXPECT_EQ(reg(DMAC_FROM_IPU, CHCR) & DMA_CHCR_STR, 0u);

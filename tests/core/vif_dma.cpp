@@ -38,8 +38,8 @@ TEST_F(VifDma, NormalTransferRunsTheBlockAsCodes)
     start(DMAC_VIF1, DMA_CHCR_DIR);
     EXPECT_EQ(lanes(vu1State, 5), std::vector<u32>({1, 2, 3, 4}));
     EXPECT_EQ(vif1Regs.mark, 9u);
-    EXPECT_EQ(reg(DMAC_VIF1, MADR), 0x2000u);
-    EXPECT_EQ(reg(DMAC_VIF1, QWC), 2u);
+    EXPECT_EQ(reg(DMAC_VIF1, MADR), 0x2020u) << "past the block";
+    EXPECT_EQ(reg(DMAC_VIF1, QWC), 0u);
     EXPECT_EQ(reg(DMAC_VIF1, CHCR), DMA_CHCR_DIR);
     EXPECT_EQ(dStat(), 0x2);
 
@@ -56,11 +56,14 @@ TEST_F(VifDma, NormalTransferRunsTheBlockAsCodes)
     // Direction clear: the block goes to the GS as it is, on either VIF.
     for (int ch : {DMAC_VIF0, DMAC_VIF1}) {
         pathTwo.clear();
+        setReg(ch, MADR, 0x2000);
         setReg(ch, QWC, 2);
         start(ch, 0);
         ASSERT_EQ(pathTwo.size(), 1u);
         EXPECT_EQ(pathTwo[0].size(), 8u);
         EXPECT_EQ(pathTwo[0][0], vifCode(ITOP, 0, 7));
+        EXPECT_EQ(reg(ch, MADR), 0x2020u);
+        EXPECT_EQ(reg(ch, QWC), 0u);
     }
 }
 
