@@ -83,8 +83,8 @@ HleHandlerNode *linkedNode(u32 address)
     return (HleHandlerNode *)p;
 }
 
-// Calls the handlers of one list in order; a mode-2 handler returning 0
-// ends the walk. Walks are bounded: the links live in guest memory, and a
+// Calls the handlers of one list in order; a mode-2 handler returning a
+// negative value ends the walk (0 and positive values go on to the next). Walks are bounded: the links live in guest memory, and a
 // link to anything but a node in EE RAM ends the walk too.
 void walkChain(const char *kind, u32 head, u32 cause)
 {
@@ -102,7 +102,7 @@ void walkChain(const char *kind, u32 head, u32 cause)
             lo(GP) = n->gp;
             hleCallGuest(n->handler);
             eeRegs.gpr[GP] = gp;
-            if (lo(V0) == 0)
+            if ((s32)lo(V0) < 0)
                 break;
         } else if (n->mode == 0) {
             lo(A0) = cause;

@@ -251,14 +251,15 @@ TEST_F(HleKernel, HandlerOrderByPosition)
     EXPECT_EQ((std::vector<u32>{0xB, 2, 0xA, 0xB}), calls());
 }
 
-TEST_F(HleKernel, AModeTwoHandlerReturningZeroEndsTheChain)
+TEST_F(HleKernel, AModeTwoHandlerReturningANegativeValueEndsTheChain)
 {
     hleAddDmacHandlerNode(5, symbol("handler_a"), -1, 0, 2);
+    hleAddDmacHandlerNode(5, symbol("handler_zero"), -1, 0, 2);
     hleAddDmacHandlerNode(5, symbol("handler_stop"), -1, 0, 2);
     hleAddDmacHandlerNode(5, symbol("handler_b"), -1, 0, 2);
     eeRegs.gpr[A0].UD[0] = 5;
     EXPECT_EQ(0, hleCallGuest(HLE_DMAC_CHAIN));
-    EXPECT_EQ((std::vector<u32>{0xA, 0x5}), calls());
+    EXPECT_EQ((std::vector<u32>{0xA, 0xC, 0x5}), calls()) << "0 goes on, -1 ends";
 
     // An empty list says so.
     eeRegs.gpr[A0].UD[0] = 6;

@@ -33,11 +33,17 @@ routine handler_b
         b       record
         li      $t8, 1
 
-# Mode-2 handler that ends the chain.
+# Mode-2 handler that returns 0: the chain goes on.
+routine handler_zero
+        li      $t9, 0xC
+        b       record
+        li      $t8, 0
+
+# Mode-2 handler that ends the chain with a negative value.
 routine handler_stop
         li      $t9, 0x5
         b       record
-        li      $t8, 0
+        li      $t8, -1
 
 # Mode-0 handler: records the cause it was given.
 routine handler_cause
