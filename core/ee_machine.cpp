@@ -103,6 +103,16 @@ void eeException(u32 code, u32 inDelaySlot)
 
 namespace {
 
+// Whether testInterrupts would take anything.
+inline bool interruptDue()
+{
+    u32 status = eeRegs.cp0[EE_CP0_STATUS];
+    if ((status & 0x10007) != 0x10001) return false;
+    if ((status & (1u << 10)) && (eeHwReg32(EE_HW_INTC_STAT) & eeHwReg32(EE_HW_INTC_MASK))) return true;
+    if ((status & (1u << 11)) && (eeHwReg16(EE_HW_D_STAT) & eeHwReg16(EE_HW_D_STAT + 2))) return true;
+    return (status & (1u << 15)) && eeRegs.cp0[EE_CP0_COUNT] >= eeRegs.cp0[EE_CP0_COMPARE];
+}
+
 // Taken in this order, one per test, only while EIE and IE are set and
 // neither EXL nor ERL.
 void testInterrupts()
@@ -155,15 +165,50 @@ void iopCatchUp()
 
 } // namespace
 
-// Translated code calls recBranchTest, which skips this when no step below
-// would act: a new step must be known there too.
-void eeBranchTest()
+void eeBranchTestFull()
 {
     if (eeRegs.cycle - eeCounterScheduleCycle >= eeCounterNextDelta) eeCounterUpdate();
     testInterrupts();
     iopCatchUp();
     vu0RunSlice();
     vu1RunSlice();
+}
+
+// Most tests find nothing to do: no counter event due, no interrupt to
+// take, both VUs stopped and the IOP owing no time or parked by the
+// built-in BIOS; then the whole test's only effect is the catch-up's
+// bookkeeping, made here without the calls. A new step in the full test
+// must be known here (and in the recompiler's stub) too.
+void eeBranchTest()
+{
+    u32 cycle = eeRegs.cycle;
+    s32 balance;
+    if (__builtin_expect(cycle - eeCounterScheduleCycle >= eeCounterNextDelta, 0) || interruptDue() ||
+        !(vu0State.regs.vi[VU_VPU_STAT] & vu1State.regs.vi[VU_VPU_STAT] & VU_STOPPED) ||
+        __builtin_add_overflow(eeIopSyncBalance, (s32)(cycle - eeIopSyncLastEeCycle), &balance) ||
+        balance < -100) {
+        eeBranchTestFull();
+        return;
+    }
+    if (balance > 0) {
+        // The IOP the built-in BIOS keeps parked moves on 2 cycles a pass
+        // without running; one pass that pays the debt ends the catch-up.
+        if (!config.HleBios || iopRegs.pc != 0xBFC00004) {
+            eeBranchTestFull();
+            return;
+        }
+        u32 iopCycle = iopRegs.cycle + 2;
+        s32 after = clampBalance((s64)balance - (s64)(u32)(iopCycle - eeIopSyncLastIopCycle) * 8);
+        if (after > 0) {
+            eeBranchTestFull();
+            return;
+        }
+        iopRegs.cycle = iopCycle;
+        eeIopSyncLastIopCycle = iopCycle;
+        balance = after;
+    }
+    eeIopSyncBalance = balance;
+    eeIopSyncLastEeCycle = cycle;
 }
 
 void ExecuteBios()

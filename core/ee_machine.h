@@ -34,6 +34,8 @@ void eeMachineShutdown();
 
 void eeException(u32 code, u32 inDelaySlot);
 void eeBranchTest();
+// The same test without its quick road: every step, whether due or not.
+void eeBranchTestFull();
 void ExecuteBios();
 
 #endif

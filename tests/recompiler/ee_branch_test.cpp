@@ -204,14 +204,16 @@ TEST(EeRecBranchTest, LeavesTheMachineAsTheFullTestDoes)
         c.setup();
         const Machine start = Machine::capture();
         size_t from = eeGuestConsole().size();
-        eeBranchTest();
+        eeBranchTestFull();
         const Machine full = Machine::capture(from);
-        // The C test, then the host-code stub in front of it.
-        for (void (*road)() : {recBranchTest, (void (*)())recBranchTestStub}) {
+        // The machine's own test with its quick road, the recompiler's C
+        // test, then the host-code stub in front of it.
+        for (void (*road)() : {eeBranchTest, recBranchTest, (void (*)())recBranchTestStub}) {
             start.restore();
             from = eeGuestConsole().size();
             road();
-            EXPECT_EQ("", difference(full, Machine::capture(from))) << (road == recBranchTest ? "C" : "stub");
+            EXPECT_EQ("", difference(full, Machine::capture(from)))
+                << (road == eeBranchTest ? "machine" : road == recBranchTest ? "C" : "stub");
         }
         config.HleBios = hleBios;
     }
