@@ -673,8 +673,19 @@ static void unbuildForm(GuiForm *form)
         c.widget = nullptr;
 }
 
+static GuiFormHook formHook;
+static void *formUser;
+
+void platformSetFormHook(GuiFormHook hook, void *user)
+{
+    formHook = hook;
+    formUser = user;
+}
+
 int guiFormRun(GuiForm *form, GtkWidget *owner)
 {
+    if (formHook)
+        return formHook(form, formUser);
     if (!platformGuiAvailable())
         return -1;
     buildForm(form, owner, true);

@@ -135,6 +135,11 @@ void guiFormEnd(GuiForm *form, int result);
 // Runs the form as a modal dialog over owner until guiFormEnd; returns its
 // result. Without a display it returns -1 at once.
 int guiFormRun(GuiForm *form, GtkWidget *owner);
+// A hook stands in for the user of every modal form (tests that run
+// without windows, display or not): it answers with the form's result.
+// hook = nullptr removes it.
+typedef int (*GuiFormHook)(GuiForm *form, void *user);
+void platformSetFormHook(GuiFormHook hook, void *user);
 // Shows changed control states (texts, lists) in the widgets.
 void guiFormRefresh(GuiForm *form);
 // Shows the form as a modeless window beside a modal owner (its own

@@ -10,6 +10,7 @@
 #include "core/r5900/r5900.h"
 #include "frontend/gui.h"
 #include "frontend/run_control.h"
+#include "platform/gui.h"
 #include "support/files.h"
 #include "tests/frontend/plugin_fixture.h"
 #include "tests/frontend/run_stand_in.h"
@@ -43,6 +44,13 @@ struct ExecuteSeen {
 ExecuteSeen seen;
 PluginFixture *current;
 
+// No dialog of these tests opens, display or not: the fake owner is no
+// widget, and nobody would answer. The user cancels every one.
+int cancelEveryForm(GuiForm *, void *)
+{
+    return 2;
+}
+
 void recordingRun()
 {
     seen.calls++;
@@ -73,6 +81,7 @@ protected:
         config.PsxOut = 1;
         snprintf(config.Bios, sizeof config.Bios, "HLE");
         platformSetConsoleHook(captureConsole, this);
+        platformSetFormHook(cancelEveryForm, nullptr);
         ASSERT_EQ(systemInitialised ? pluginLoadAll() : guiSystemInit(), 0);
         saved = eeCpu;
         recording = standInCpu(recordingRun);
@@ -89,6 +98,7 @@ protected:
         pluginCloseAll();
         eeCpu = saved;
         platformSetConsoleHook(nullptr, nullptr);
+        platformSetFormHook(nullptr, nullptr);
         guiMainWindow = guiMainMenu = guiStatusBar = nullptr;
         PluginFixture::TearDown();
     }
@@ -321,7 +331,9 @@ TEST(RunControlStart, CancelledConfigurationEndsTheProgram)
     snprintf(config.PluginsDir, sizeof config.PluginsDir, "%s", testPlugin("").c_str());
     snprintf(config.GS, sizeof config.GS, "test_not_a_library.so");
     platformSetMessageBoxHook([](const char *, size_t, void *) {}, nullptr);
+    platformSetFormHook(cancelEveryForm, nullptr);
     EXPECT_EXIT(guiSystemInit(), ::testing::ExitedWithCode(1), "");
+    platformSetFormHook(nullptr, nullptr);
     platformSetMessageBoxHook(nullptr, nullptr);
 }
 
