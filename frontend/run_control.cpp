@@ -210,6 +210,7 @@ void guiRun(int execute)
         // Esc: a later Execute resumes where the run stopped.
         pluginCloseAll();
         guiCreateMainWindow(GuiShowNormal);
+        guiSetStatusText(gettext("Stopped by Esc: Run > Execute goes on"));
     }
     stopRequested = 0;
 }

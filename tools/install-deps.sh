@@ -12,6 +12,8 @@ packages=(
   gcc-mipsel-linux-gnu binutils-mipsel-linux-gnu
   # libraries of the program, from the i386 multiarch
   libgtk-3-dev:i386 libmpeg2-4-dev:i386
+  # GTK's 32-bit SVG loader: without it every start warns about its icons
+  librsvg2-common:i386
   # tests: GoogleTest sources, catalogues, disc images, a display for windows
   googletest gettext xorriso xvfb xauth clang libclang-rt-14-dev
   # tests: MPEG streams for the IPU, encoded at test time

@@ -43,11 +43,14 @@ Window findWindow(Display *x, Window under, const char *prefix)
     return found;
 }
 
-// Starts the program in the build folder with its settings in store.
+// Starts the program in the build folder with its settings in store; its
+// standard error goes to store/stderr.
 pid_t startProgram(const std::string &store, bool display = true)
 {
     pid_t child = fork();
     if (child == 0) {
+        if (!freopen((store + "/stderr").c_str(), "w", stderr))
+            _exit(126);
         setenv("VORNA_REGISTRY_DIR", store.c_str(), 1);
         if (!display)
             unsetenv("DISPLAY");
@@ -78,6 +81,13 @@ void stopProgram(pid_t child)
     int status;
     kill(child, SIGTERM);
     waitpid(child, &status, 0);
+}
+
+// What the program wrote to standard error.
+std::string programErrors(const std::string &store)
+{
+    std::ifstream in(store + "/stderr");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 TEST(Program, StartsInItsMainWindowWithTheStartingConfiguration)
@@ -111,6 +121,8 @@ TEST(Program, StartsInItsMainWindowWithTheStartingConfiguration)
     g_object_unref(foreign);
 
     stopProgram(child);
+    // GTK finds every image loader it needs (the set-up installs them).
+    EXPECT_EQ(programErrors(store).find("ixbuf"), std::string::npos) << programErrors(store);
 }
 
 // No settings: the program says it needs configuring (then offers the
@@ -124,8 +136,10 @@ TEST(Program, FirstRunAsksToBeConfigured)
     ASSERT_GT(child, 0);
     int status = 0;
     Window box = waitForWindow(child, "Vorna Msg", &status);
+    usleep(300000); // the box draws its icon
     stopProgram(child);
     EXPECT_NE(box, 0u) << "status " << status;
+    EXPECT_EQ(programErrors(store).find("ixbuf"), std::string::npos) << programErrors(store);
     EXPECT_NE(access((store + "/Software/Vorna.key").c_str(), F_OK), 0);
 }
 

@@ -127,6 +127,7 @@ TEST_F(RunEnds, EscReturnsWhateverTheGuestDoes)
             g_source_remove(source);
         EXPECT_TRUE(probe.acted);
         expectWindowBack();
+        EXPECT_EQ(platformStatusText(guiStatusBar), "Stopped by Esc: Run > Execute goes on");
         std::vector<std::string> log = takeLog();
         EXPECT_NE(std::find(log.begin(), log.end(), "PAD PADclose"), log.end());
     }
