@@ -35,12 +35,22 @@ void vifReset();
 int vif0ProcessCodes(const u32 *words, int count);
 int vif1ProcessCodes(const u32 *words, int count);
 
-// Converts `elements` packed elements of UNPACK format `cmd` (bits 0-3) into
-// quadwords of the unit's data memory from byte `address`, placed by the
-// unit's cycle lengths (CL, WL) and wrapping inside it; 8- and 16-bit values are zero-extended when
-// `unsignedValues`, else sign-extended.
-void vif0Unpack(const u32 *data, u32 address, u32 elements, u32 cmd, bool unsignedValues);
-void vif1Unpack(const u32 *data, u32 address, u32 elements, u32 cmd, bool unsignedValues);
+// One UNPACK as the code stream hands it over, its data whole.
+struct VifUnpackJob {
+    const u32 *data;
+    u32 address;         // destination byte address in the unit's data memory
+    u32 elements;        // packed elements in the data
+    u32 num;             // quadwords the code writes, the ones the data does not fill included
+    u32 cmd;             // command byte: format in bits 0-3, the mask flag in bit 4
+    bool unsignedValues; // 8- and 16-bit values zero-extended, else sign-extended
+    u32 following;       // the stream's word after the data (0 where the call ends): V3 reads w there
+};
+
+// Converts the job's elements into quadwords of the unit's data memory from
+// its address, placed by the unit's cycle lengths (CL, WL) and wrapping
+// inside it, with the unit's MASK, MODE, ROW and COL applied.
+void vif0Unpack(const VifUnpackJob &job);
+void vif1Unpack(const VifUnpackJob &job);
 
 void vif0Dma(DmaChannelRegs *ch);
 void vif1Dma(DmaChannelRegs *ch);

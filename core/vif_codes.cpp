@@ -68,8 +68,9 @@ static void vifCopyMicro(VifUnit &u, u32 address, const u32 *src, u32 words)
     }
 }
 
-// The pending code's data is whole at `data`.
-static void vifRunData(VifUnit &u, const u32 *data)
+// The pending code's data is whole at `data`; `following` is the stream's
+// word after it.
+static void vifRunData(VifUnit &u, const u32 *data, u32 following)
 {
     VifCodeState &s = u.code;
     if (vifIsUnpack(s.pendingCmd)) {
@@ -77,7 +78,7 @@ static void vifRunData(VifUnit &u, const u32 *data)
         if ((format & 3) == 3 && format != 0xF)
             conPrintf("UNPACK %x, %x, UNHANDLED %x\n", s.address, s.size * 4, format);
         else
-            vifUnpack(u, data, s.address, s.elements, s.unpackCmd, s.unsignedFlag != 0);
+            vifUnpack(u, {data, s.address, s.elements, s.num, s.unpackCmd, s.unsignedFlag != 0, following});
         return;
     }
     VifRegisters &r = *u.regs;
@@ -133,6 +134,7 @@ static void vifBeginUnpack(VifUnit &u, u32 code)
         e = (num / r.wl) * r.cl + (rest < r.cl ? rest : r.cl);
     }
     s.elements = e;
+    s.num = num;
     s.size = (vifElementBits(c) * e + 31) / 32 * 4;
     s.pendingCmd = s.size ? c : 0;
 }
@@ -212,7 +214,7 @@ u32 vifRun(VifUnit &u, const u32 *words, u32 count, bool canStall, bool *stalled
             u32 need = vifDataWords(s);
             u32 avail = count - i;
             if (s.staged == 0 && avail >= need) {
-                vifRunData(u, words + i);
+                vifRunData(u, words + i, avail > need ? words[i + need] : 0);
                 i += need;
             } else {
                 // The data runs past this call: gather it until it is whole.
@@ -221,7 +223,7 @@ u32 vifRun(VifUnit &u, const u32 *words, u32 count, bool canStall, bool *stalled
                 s.staged += take;
                 i += take;
                 if (s.staged < need) break;
-                vifRunData(u, u.stage);
+                vifRunData(u, u.stage, i < count ? words[i] : 0);
                 s.staged = 0;
             }
             s.pendingCmd = 0;

@@ -15,6 +15,7 @@ struct VifCodeState {
     u32 unpackCmd;    // command byte of the last UNPACK
     u32 unsignedFlag; // bit 14 of the last UNPACK
     u32 elements;     // elements of the pending UNPACK
+    u32 num;          // NUM of the pending UNPACK or MPG
     u32 staged;       // data words gathered so far in the unit's stage
     bool irqHeld;     // the code at the front of the next call raised its interrupt already
 };
@@ -57,6 +58,6 @@ extern VifUnit vif1Unit;
 // without, it raises its interrupt and runs.
 u32 vifRun(VifUnit &u, const u32 *words, u32 count, bool canStall, bool *stalled);
 
-void vifUnpack(VifUnit &u, const u32 *data, u32 address, u32 elements, u32 cmd, bool unsignedValues);
+void vifUnpack(VifUnit &u, const VifUnpackJob &job);
 
 #endif

@@ -34,23 +34,29 @@ struct UnpackCase {
     std::vector<std::vector<u32>> want; // quadwords from the destination on
 };
 
-TEST_F(VifCodes, UnpackFormatsWriteTheirLanesAndKeepTheRest)
+// S-formats fill every lane, V2 repeats x and y in z and w, V3 takes w from
+// what follows its three values (padding, or the next word of the stream).
+TEST_F(VifCodes, UnpackFormatsFillEveryLane)
 {
     const u32 K = 0xAAAAAAAA; // what the destination held
+    const u32 MARK_CODE = vifCode(MARK, 0, 0x777);
     const UnpackCase cases[] = {
         {"S-32", vifCode(UNPACK | 0x0, 1, 2), {0x12345678}, {{0x12345678, 0x12345678, 0x12345678, 0x12345678}}},
         {"S-16 signed", vifCode(UNPACK | 0x1, 3, 2), {0x00028001, 0x00007FFF},
          {{0xFFFF8001, 0xFFFF8001, 0xFFFF8001, 0xFFFF8001}, {2, 2, 2, 2}, {0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF}}},
         {"S-8 unsigned", vifCode(UNPACK | 0x2, 2, 2 | 0x4000), {0x000080FF}, {{0xFF, 0xFF, 0xFF, 0xFF}, {0x80, 0x80, 0x80, 0x80}}},
-        {"V2-32", vifCode(UNPACK | 0x4, 2, 2), {1, 2, 3, 4}, {{1, 2, K, K}, {3, 4, K, K}}},
-        {"V2-16", vifCode(UNPACK | 0x5, 1, 2), {0x8000FFFE}, {{0xFFFFFFFE, 0xFFFF8000, K, K}}},
-        {"V2-8", vifCode(UNPACK | 0x6, 2, 2), {0x04FF0201}, {{1, 2, K, K}, {0xFFFFFFFF, 4, K, K}}},
-        {"V3-32", vifCode(UNPACK | 0x8, 1, 2), {5, 6, 7}, {{5, 6, 7, K}}},
-        {"V3-16 signed", vifCode(UNPACK | 0x9, 1, 2), {0x0001FFFF, 0x00008000},
-         {{0xFFFFFFFF, 1, 0xFFFF8000, K}}},
-        {"V3-16 unsigned", vifCode(UNPACK | 0x9, 1, 2 | 0x4000), {0x0001FFFF, 0x00008000}, {{0xFFFF, 1, 0x8000, K}}},
+        {"V2-32", vifCode(UNPACK | 0x4, 2, 2), {1, 2, 3, 4}, {{1, 2, 1, 2}, {3, 4, 3, 4}}},
+        {"V2-16", vifCode(UNPACK | 0x5, 1, 2), {0x8000FFFE}, {{0xFFFFFFFE, 0xFFFF8000, 0xFFFFFFFE, 0xFFFF8000}}},
+        {"V2-8", vifCode(UNPACK | 0x6, 2, 2), {0x04FF0201}, {{1, 2, 1, 2}, {0xFFFFFFFF, 4, 0xFFFFFFFF, 4}}},
+        {"V3-32: w is the next code", vifCode(UNPACK | 0x8, 1, 2), {5, 6, 7}, {{5, 6, 7, MARK_CODE}}},
+        {"V3-16 signed: w from the padding", vifCode(UNPACK | 0x9, 1, 2), {0x0001FFFF, 0xABCD8000},
+         {{0xFFFFFFFF, 1, 0xFFFF8000, 0xFFFFABCD}}},
+        {"V3-16 unsigned", vifCode(UNPACK | 0x9, 1, 2 | 0x4000), {0x0001FFFF, 0xABCD8000},
+         {{0xFFFF, 1, 0x8000, 0xABCD}}},
+        {"V3-16 two: the second's w is the next code's low half", vifCode(UNPACK | 0x9, 2, 2),
+         {0x00020001, 0x00040003, 0x00060005}, {{1, 2, 3, 4}, {4, 5, 6, MARK_CODE & 0xFFFF}}},
         {"V3-8 two elements", vifCode(UNPACK | 0xA, 2, 2), {0x04030201, 0x00000605},
-         {{1, 2, 3, K}, {4, 5, 6, K}}},
+         {{1, 2, 3, 4}, {4, 5, 6, 0}}},
         {"V4-32", vifCode(UNPACK | 0xC, 1, 2), {9, 8, 7, 6}, {{9, 8, 7, 6}}},
         {"V4-16", vifCode(UNPACK | 0xD, 1, 2), {0x00028001, 0x7FFFFFFF}, {{0xFFFF8001, 2, 0xFFFFFFFF, 0x7FFF}}},
         {"V4-8", vifCode(UNPACK | 0xE, 1, 2), {0x7F80FF01}, {{1, 0xFFFFFFFF, 0xFFFFFF80, 0x7F}}},
@@ -64,13 +70,90 @@ TEST_F(VifCodes, UnpackFormatsWriteTheirLanesAndKeepTheRest)
         vifReset();
         std::vector<u32> w = {c.code};
         w.insert(w.end(), c.data.begin(), c.data.end());
-        w.push_back(vifCode(MARK, 0, 0x777));
+        w.push_back(MARK_CODE);
         EXPECT_EQ(run1(w), 0);
         EXPECT_EQ(vif1Regs.mark, 0x777u) << "the code took more words than its data";
         EXPECT_EQ(lanes(vu1State, 1), std::vector<u32>({K, K, K, K}));
         for (size_t q = 0; q < c.want.size(); q++) EXPECT_EQ(lanes(vu1State, 2 + q), c.want[q]) << "quadword " << q;
         EXPECT_EQ(lanes(vu1State, 2 + c.want.size()), std::vector<u32>({K, K, K, K}));
     }
+}
+
+// MASK (with the code's mask flag), MODE, ROW and COL as UNPACK applies
+// them: the mask byte of each cycle row picks per lane the data, ROW, COL
+// or nothing; rows past the fourth take the fourth's; quadwords the data
+// does not fill (WL above CL) take ROW or COL where the mask says so.
+TEST_F(VifCodes, UnpackAppliesMaskModeRowAndCol)
+{
+    const u32 K = 0xAAAAAAAA;
+    const u32 ONE = 0x3F800000;
+    const u32 M = 0x10; // the UNPACK's mask flag
+    const std::vector<u32> rowCol = {vifCode(STROW), 10, 20, 30, ONE, vifCode(STCOL), 0xC0, 0xC1, 0xC2, 0xC3};
+    const struct {
+        const char *name;
+        std::vector<u32> setup; // after ROW and COL are set
+        std::vector<u32> unpack;
+        std::vector<std::vector<u32>> want; // quadwords from 0 on
+        std::vector<u32> rowAfter;
+    } cases[] = {
+        {"V3-32, w from ROW", {vifCode(STMASK), 0x40404040},
+         {vifCode(UNPACK | M | 0x8, 2, 0), 1, 2, 3, 4, 5, 6},
+         {{1, 2, 3, ONE}, {4, 5, 6, ONE}, {K, K, K, K}}, {}},
+        {"without the mask flag the mask is not applied", {vifCode(STMASK), 0xFFFFFFFF},
+         {vifCode(UNPACK | 0xC, 1, 0), 1, 2, 3, 4}, {{1, 2, 3, 4}}, {}},
+        {"offset mode adds ROW", {vifCode(STMOD, 0, 1)},
+         {vifCode(UNPACK | 0xC, 2, 0), 1, 2, 3, 4, 5, 6, 7, 8},
+         {{11, 22, 33, ONE + 4}, {15, 26, 37, ONE + 8}}, {10, 20, 30, ONE}},
+        {"difference mode keeps the sum in ROW", {vifCode(STMOD, 0, 2)},
+         {vifCode(UNPACK | 0xC, 2, 0), 1, 2, 3, 4, 1, 1, 1, 1},
+         {{11, 22, 33, ONE + 4}, {12, 23, 34, ONE + 5}}, {12, 23, 34, ONE + 5}},
+        {"modes add to data fields only", {vifCode(STMOD, 0, 1), vifCode(STMASK), 0x000000E4},
+         {vifCode(UNPACK | M | 0xC, 1, 0), 1, 2, 3, 4}, {{11, 20, 0xC0, K}}, {}},
+        // Rows 0-3: COL into x; ROW into y; y protected; z and w protected.
+        // Rows 4 and 5 of the six-row cycle take row 3's byte.
+        {"rows of the cycle, the fourth's repeated", {vifCode(STCYCL, 0, 0x0606), vifCode(STMASK), 0xF00C0402},
+         {vifCode(UNPACK | M | 0x0, 7, 0), 1, 2, 3, 4, 5, 6, 7},
+         {{0xC0, 1, 1, 1}, {2, 20, 2, 2}, {3, K, 3, 3}, {4, 4, K, K}, {5, 5, K, K}, {6, 6, K, K}, {0xC0, 7, 7, 7}},
+         {}},
+        {"skipping write: rows count written quadwords", {vifCode(STCYCL, 0, 0x0102), vifCode(STMASK), 0x00000003},
+         {vifCode(UNPACK | M | 0x0, 2, 0), 1, 2}, {{K, 1, 1, 1}, {K, K, K, K}, {K, 2, 2, 2}}, {}},
+        // CL 1, WL 3: row 0 from the data, row 1 all ROW, row 2 all COL.
+        {"filling write takes ROW and COL", {vifCode(STCYCL, 0, 0x0301), vifCode(STMASK), 0x00AA5500},
+         {vifCode(UNPACK | M | 0xC, 6, 0), 1, 2, 3, 4, 5, 6, 7, 8},
+         {{1, 2, 3, 4}, {10, 20, 30, ONE}, {0xC2, 0xC2, 0xC2, 0xC2}, {5, 6, 7, 8}, {10, 20, 30, ONE},
+          {0xC2, 0xC2, 0xC2, 0xC2}, {K, K, K, K}},
+         {}},
+        {"filled rows a data or protect field leaves alone", {vifCode(STCYCL, 0, 0x0201), vifCode(STMASK), 0x0000C900},
+         {vifCode(UNPACK | M | 0x0, 2, 0), 9}, {{9, 9, 9, 9}, {10, 0xC1, K, K}, {K, K, K, K}}, {}},
+        // CL 2, WL 3: NUM 5 ends on a data row, NUM 6 fills the last.
+        {"NUM 5 of a 2-in-3 filling cycle", {vifCode(STCYCL, 0, 0x0302), vifCode(STMASK), 0x00550000},
+         {vifCode(UNPACK | M | 0x0, 5, 0), 1, 2, 3, 4},
+         {{1, 1, 1, 1}, {2, 2, 2, 2}, {10, 20, 30, ONE}, {3, 3, 3, 3}, {4, 4, 4, 4}, {K, K, K, K}}, {}},
+        {"NUM 6 of a 2-in-3 filling cycle", {vifCode(STCYCL, 0, 0x0302), vifCode(STMASK), 0x00550000},
+         {vifCode(UNPACK | M | 0x0, 6, 0), 1, 2, 3, 4},
+         {{1, 1, 1, 1}, {2, 2, 2, 2}, {10, 20, 30, ONE}, {3, 3, 3, 3}, {4, 4, 4, 4}, {10, 20, 30, ONE}, {K, K, K, K}},
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        memset(vu1State.mem, 0xAA, VU1_MEM_SIZE);
+        vifReset();
+        std::vector<u32> w = rowCol;
+        w.insert(w.end(), c.setup.begin(), c.setup.end());
+        w.insert(w.end(), c.unpack.begin(), c.unpack.end());
+        w.push_back(vifCode(MARK, 0, 1));
+        EXPECT_EQ(run1(w), 0);
+        EXPECT_EQ(vif1Regs.mark, 1u) << "the code took more words than its data";
+        for (size_t q = 0; q < c.want.size(); q++) EXPECT_EQ(lanes(vu1State, q), c.want[q]) << "quadword " << q;
+        if (!c.rowAfter.empty()) {
+            EXPECT_EQ(std::vector<u32>(vif1Regs.row, vif1Regs.row + 4), c.rowAfter);
+        }
+    }
+
+    // VIF0 is the same design: the ROW fill reaches VU0.
+    vifReset();
+    run0({vifCode(STROW), 0, 0, 0, ONE, vifCode(STMASK), 0x40, vifCode(UNPACK | M | 0x8, 1, 1), 7, 8, 9});
+    EXPECT_EQ(lanes(vu0State, 1), std::vector<u32>({7, 8, 9, ONE}));
 }
 
 TEST_F(VifCodes, EachCodeTakesItsDataWords)
@@ -254,8 +337,8 @@ TEST_F(VifCodes, DataRunsOnIntoTheNextCall)
     run1({vifCode(UNPACK | 0x9, 2, 0), 0x00020001});
     EXPECT_EQ(lanes(vu1State, 0), std::vector<u32>({0, 0, 0, 0})) << "nothing before the data is whole";
     run1({0x00040003, 0x00060005});
-    EXPECT_EQ(lanes(vu1State, 0), std::vector<u32>({1, 2, 3, 0}));
-    EXPECT_EQ(lanes(vu1State, 1), std::vector<u32>({4, 5, 6, 0}));
+    EXPECT_EQ(lanes(vu1State, 0), std::vector<u32>({1, 2, 3, 4}));
+    EXPECT_EQ(lanes(vu1State, 1), std::vector<u32>({4, 5, 6, 0})) << "w: nothing follows in the call";
 
     // A DIRECT packet over three calls still reaches the GS whole, once.
     run1({vifCode(DIRECT, 0, 2), 1, 2});
