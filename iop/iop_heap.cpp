@@ -187,6 +187,11 @@ bool heapReady()
 
 } // namespace
 
+void iopHeapReset()
+{
+    heapPageCount = 0;
+}
+
 u32 iopHeapAllocate(u32 size)
 {
     if (!heapReady())

@@ -21,5 +21,7 @@ int iopHeapFree(u32 address);
 // Entry word k of the chain (0 past its end), for tests and the debugger.
 u32 iopHeapEntry(u32 k);
 u32 iopHeapPageCount();
+// Forgets the chain (a machine reset): the next allocation sets it up anew.
+void iopHeapReset();
 
 #endif

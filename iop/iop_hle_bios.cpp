@@ -7,10 +7,14 @@
 #include "frontend/config.h"
 #include "frontend/console.h"
 #include "iop/iop_counters.h"
+#include "iop/iop_heap.h"
 #include "iop/iop_hle.h"
 #include "iop/iop_hle_modules.h"
 #include "iop/iop_hw.h"
 #include "iop/iop_rpc_pad.h"
+#include "iop/rpc_cdfs.h"
+#include "iop/rpc_fileio.h"
+#include "iop/rpc_loader.h"
 
 IopHleHandler iopBiosTableA0[256];
 IopHleHandler iopBiosTableB0[256];
@@ -129,8 +133,27 @@ void iopHleCallGuestKeepRa(u32 address)
 
 void iopHleCallGuestRom(u32 address) { callGuest(address, IOP_HLE_RETURN_ROM); }
 
+// A reset leaves nothing of the last program in the kernel's tables, the
+// heap or the servers' state: the next boot finds the machine as the first.
+static void resetKernelState()
+{
+    memset(iopHleEventTable, 0, sizeof iopHleEventTable);
+    memset(iopHleThreadTable, 0, sizeof iopHleThreadTable);
+    iopHleThreadCurrent = 0;
+    memset(iopHleIntrChain, 0, sizeof iopHleIntrChain);
+    memset(&iopHlePads, 0, sizeof iopHlePads);
+    iopHleHookBuffer = 0;
+    iopHleHeapFirst = 0;
+    memset(&iopHleSaveArea, 0, sizeof iopHleSaveArea);
+    iopHeapReset();
+    rpcCdFsDiscChanged = 0;
+    rpcFileioCompletionArea = 0;
+    arcArchivePath[0] = 0;
+}
+
 void iopHleBiosInit()
 {
+    resetKernelState();
     memset(iopBiosTableA0, 0, sizeof iopBiosTableA0);
     memset(iopBiosTableB0, 0, sizeof iopBiosTableB0);
     memset(iopBiosTableC0, 0, sizeof iopBiosTableC0);

@@ -391,6 +391,10 @@ void iopHleBiosWrite()
 void iopHleInstallCards()
 {
     IopHleHandler *a = iopBiosTableA0, *b = iopBiosTableB0;
+    // A reset forgets what the last program had open on the cards.
+    memset(files, 0, sizeof files);
+    memset(&search, 0, sizeof search);
+    iopHleCardEnabled = 0;
     const IopHleHandler fileCalls[5] = {openCall, lseekCall, readCall, iopHleBiosWrite, closeCall};
     for (int i = 0; i < 5; i++)
         a[0x00 + i] = b[0x32 + i] = fileCalls[i];

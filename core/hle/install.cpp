@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/disc_boot.h"
+#include "core/hle/sif_rpc.h"
 #include "core/memory.h"
 #include "core/r5900/cop0.h"
 #include "core/r5900/r5900.h"
@@ -125,6 +126,10 @@ const BiosSymbol biosSymbols[34] = {
 
 void hleInstall()
 {
+    // The kernel's host-side tables start empty at every reset, as its
+    // tables in RAM do: a program booted again gets the ids of a first boot.
+    memset(hleSemaphores, 0, sizeof hleSemaphores);
+    sifRegister4 = sifRegister4Toggle = 0;
     if (!config.HleBios) {
         for (const BiosSymbol &s : biosSymbols)
             symAdd(s.address, s.name);

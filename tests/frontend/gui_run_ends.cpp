@@ -154,6 +154,31 @@ TEST_F(RunEnds, AProgramThatEndsBringsTheWindowBack)
     EXPECT_EQ(count("biosReset OK\n"), 2u) << console;
 }
 
+// Every boot starts a fresh machine: a program opened again, or booted
+// again by Execute after it ended, finds the kernel's and the IOP heap's
+// tables as the first boot did.
+TEST_F(RunEnds, EveryBootFindsAFreshMachine)
+{
+    chooserAnswer = guestProgram("ee", "gui_fresh");
+    command(40001);
+    expectWindowBack();
+    const size_t first = console.find("first semaphore");
+    const size_t end = console.find("fresh done\n");
+    ASSERT_NE(first, std::string::npos) << console;
+    ASSERT_NE(end, std::string::npos) << console;
+    const std::string firstRun = console.substr(first, end - first);
+    for (int id : {40001, 40004}) {
+        SCOPED_TRACE(id);
+        console.clear();
+        command(id);
+        expectWindowBack();
+        const size_t at = console.find("first semaphore");
+        ASSERT_NE(at, std::string::npos) << console;
+        EXPECT_EQ(console.substr(at, console.find("fresh done\n") - at), firstRun);
+        EXPECT_EQ(console.find("IOP heap:"), std::string::npos) << console;
+    }
+}
+
 // With the built-in BIOS and nothing to boot, nothing runs: a message, the
 // window as it was, and the next command boots.
 TEST_F(RunEnds, NothingToBootSaysSoAndTheWindowAnswers)
