@@ -9,6 +9,15 @@ else()
   set(VORNA_ARCH_FLAGS -m32 -msse2 -mfpmath=sse -mincoming-stack-boundary=2)
 endif()
 add_compile_options(${VORNA_ARCH_FLAGS} -Wall -Wextra)
+# No merging of neighbouring scalar stores into one vector store: the
+# register files are written a field at a time and read back at once as
+# single fields (the interpreter frame's pc and code, for one), and a load
+# that must be forwarded from part of a vector store stalls on the hosts we
+# run on. How often the vectorizer did so moved with code layout and made
+# the interpreter's speed differ by a third between builds.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-fno-tree-slp-vectorize)
+endif()
 add_link_options(-m32 -no-pie)
 add_compile_options(-fno-pie)
 if(VORNA_SANITIZE)
