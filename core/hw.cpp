@@ -10,6 +10,7 @@
 #include "core/counters.h"
 #include "core/dmac.h"
 #include "core/ipu.h"
+#include "core/vif.h"
 #include "frontend/console.h"
 #include "iop/iop_memory.h"
 #include "vu/vu.h"
@@ -62,6 +63,10 @@ static inline u32 blockOffset(u32 address, u32 size) { return address & 0xFFFF &
 static inline bool isIpuRegister(u32 address) { return address - 0x10002000u <= 0x30u; }
 static inline bool isFifoWindow(u32 address) { return address >= 0x10004000 && address <= 0x10007FFF; }
 static inline bool isSifRegister(u32 address) { return (address & ~0xF0u) == 0x1000F200; }
+static inline bool isVifRegister(u32 address) { return address - 0x10003800u < 0x800u; }
+
+// GIF_STAT's M3P bit shows VIF1's MSKPATH3.
+static const u32 EE_HW_GIF_STAT = 0x3020, GIF_STAT_M3P = 1u << 1;
 
 // Timer registers: count, mode, target and hold of TIM0/TIM1; TIM2/TIM3
 // have no hold.
@@ -119,6 +124,9 @@ u32 eeHwRead32(u32 address)
         return eeHwReg32(EE_HW_D_ENABLEW);
     }
     if (isSifRegister(address)) return iopMemRead32(0xBD000000 | (address & 0xF0));
+    if (isVifRegister(address)) return vifReadRegister(address);
+    if (blockOffset(address, 4) == EE_HW_GIF_STAT)
+        return (eeHwReg32(EE_HW_GIF_STAT) & ~GIF_STAT_M3P) | (vif1Regs.mskpath3 ? GIF_STAT_M3P : 0);
     return eeHwReg32(blockOffset(address, 4));
 }
 
@@ -202,6 +210,7 @@ void eeHwWrite32(u32 address, u32 value)
         iopMemWrite32(0xBD000000 | (address & 0xF0), value);
         return;
     }
+    if (isVifRegister(address) && vifWriteRegister(offset | 0x10000000, value)) return;
     eeHwReg32(offset) = value;
 }
 

@@ -52,6 +52,11 @@ struct VifUnpackJob {
 void vif0Unpack(const VifUnpackJob &job);
 void vif1Unpack(const VifUnpackJob &job);
 
+// 32-bit guest loads and stores of the VIF register blocks (0x10003800-
+// 0x10003FFF). A write returns false when the block should store the value.
+u32 vifReadRegister(u32 address);
+bool vifWriteRegister(u32 address, u32 value);
+
 void vif0Dma(DmaChannelRegs *ch);
 void vif1Dma(DmaChannelRegs *ch);
 // Drains the scratchpad ring at `address` (bit 31 set), `count` quadwords.

@@ -20,11 +20,11 @@ static u32 vif1Stage[0xFFFF * 4];
 
 VifUnit vif0Unit = {
     &vif0Regs, nullptr, vu0State.mem, vu0State.micro, VU0_MEM_SIZE, vif0Stage,
-    INTC_VIF0, 1u << DMAC_VIF0, vu0RunToStop, vu0StartMicro, {}, {}, {}, 0, 0, 0,
+    INTC_VIF0, 1u << DMAC_VIF0, vu0RunToStop, vu0StartMicro, {}, {}, {}, 0, 0, 0, 0, 0,
 };
 VifUnit vif1Unit = {
     &vif1Regs, &vif1Regs, vu1State.mem, vu1State.micro, VU1_MEM_SIZE, vif1Stage,
-    INTC_VIF1, 1u << DMAC_VIF1, vu1RunToStop, vu1StartMicro, {}, {}, {}, 0, 0, 0,
+    INTC_VIF1, 1u << DMAC_VIF1, vu1RunToStop, vu1StartMicro, {}, {}, {}, 0, 0, 0, 0, 0,
 };
 
 void vifReset()
@@ -35,6 +35,7 @@ void vifReset()
     for (VifUnit *u : units) {
         u->code = VifCodeState();
         u->resume = u->stall = VifResume();
+        u->status = u->lastCode = 0;
     }
 }
 
@@ -94,7 +95,7 @@ static void vifRunData(VifUnit &u, const u32 *data, u32 following)
 }
 
 // VIF1's double-buffer flag: TOPS is BASE while clear, BASE + OFFSET while set.
-enum : u32 { VIF1_STAT_DBF = 0x80 };
+enum : u32 { VIF1_STAT_DBF = VIF_STAT_DBF };
 
 // MSCAL, MSCALF and MSCNT: the running program ends first. The program
 // gets the buffer filled last; UNPACK's bit 15 turns to the other one, so
@@ -171,7 +172,9 @@ static void vifExecCode(VifUnit &u, u32 code)
         if (r1) r1->mskpath3 = (code >> 15) & 1;
         break;
     case VIF_MARK:
-        if (r1) r1->mark = imm;
+        if (!r1) break;
+        r1->mark = imm;
+        u.status |= VIF_STAT_MRK;
         break;
     case VIF_FLUSHE:
     case VIF_FLUSH:
@@ -192,6 +195,7 @@ static void vifExecCode(VifUnit &u, u32 code)
         u.runToStop(); // never over a program that has yet to run
         s.pendingCmd = c;
         s.address = imm * 8;
+        s.num = (code >> 16) & 0xFF;
         s.size = (((code >> 16) & 0xFF) ? (code >> 16) & 0xFF : 256) * 2;
         break;
     case VIF_DIRECT:
@@ -230,14 +234,18 @@ u32 vifRun(VifUnit &u, const u32 *words, u32 count, bool canStall, bool *stalled
             continue;
         }
         u32 code = words[i];
+        u.lastCode = code;
         if ((code & 0x80000000) && !s.irqHeld) {
             eeHwReg32(EE_HW_INTC_STAT) |= u.intcBit;
+            u.status |= VIF_STAT_INT;
             if (canStall) {
+                u.status |= VIF_STAT_VIS;
                 s.irqHeld = true;
                 *stalled = true;
                 return i;
             }
         }
+        if (s.irqHeld) u.status &= ~VIF_STAT_VIS; // the stall is over; INT stays until a stall cancel
         s.irqHeld = false;
         i++;
         vifExecCode(u, code);

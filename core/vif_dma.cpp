@@ -92,6 +92,7 @@ static VifResume vifTakeResume(VifUnit &u, const DmaChannelRegs *ch)
         holds = ch->qwc == 0 && ch->tadr == u.resumeTadr;
     if (resume.where != VIF_RESUME_NONE && !holds) {
         u.code.irqHeld = false;
+        u.status &= ~VIF_STAT_VIS;
         resume = VifResume();
     }
     return resume;

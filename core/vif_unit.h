@@ -20,6 +20,18 @@ struct VifCodeState {
     bool irqHeld;     // the code at the front of the next call raised its interrupt already
 };
 
+// VIFn_STAT bits the VIF sets; DBF is VIF1's double-buffer flag.
+enum : u32 {
+    VIF_STAT_MRK = 1u << 6,  // a MARK code ran
+    VIF_STAT_DBF = 1u << 7,
+    VIF_STAT_VSS = 1u << 8,  // stalled by STOP
+    VIF_STAT_VFS = 1u << 9,  // stalled by ForceBreak
+    VIF_STAT_VIS = 1u << 10, // stalled by a code's interrupt bit
+    VIF_STAT_INT = 1u << 11, // a code's interrupt bit was met
+    VIF_STAT_ER0 = 1u << 12,
+    VIF_STAT_ER1 = 1u << 13,
+};
+
 enum : u8 { VIF_RESUME_NONE, VIF_RESUME_DATA, VIF_RESUME_TAG };
 
 // Where a transfer that a code stalled goes on when the channel starts
@@ -48,6 +60,8 @@ struct VifUnit {
     VifResume stall;      // what the last stalled block left, until the walk returns
     u32 stallMadr, stallQwc;
     u32 resumeTadr;       // TADR the kept stall left (for one in a tag payload)
+    u32 status;           // the STAT bits above that the stream set (DBF lives in VIF1's stat)
+    u32 lastCode;         // the code read last: CODE
 };
 
 extern VifUnit vif0Unit;
