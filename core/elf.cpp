@@ -277,6 +277,11 @@ int elfLoadImage(const u8 *file, size_t size, const char *path)
     return 0;
 }
 
+bool elfFileExists(const char *path)
+{
+    return fileSize(path) >= 0;
+}
+
 int elfLoad(const char *path)
 {
     long long size = fileSize(path);

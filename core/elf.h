@@ -51,6 +51,9 @@ extern char programArguments[256]; // "ez.ipu" at start
 // 0 when loaded; -1 when the file is missing, cannot be read or is damaged
 // (a damaged file is reported and nothing of it is loaded).
 int elfLoad(const char *path);
+// Whether elfLoad would find the file (a host file, or a "cdrom0:" path on
+// the disc): a missing file is the one failure elfLoad does not report.
+bool elfFileExists(const char *path);
 // Bytes read (size when offset is past the end), -1 when it cannot be opened.
 int elfReadFile(const char *path, void *buffer, u32 offset, u32 size);
 // Argument block address (a RAM offset), or 0 when there is no room.

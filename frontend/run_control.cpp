@@ -89,20 +89,51 @@ static void offerWindow()
 // that found nothing, leaves the same boot due again.
 static s32 bootRequested;
 
-// 0 when the built-in BIOS has nothing to boot: its loader address holds
-// no code, and a run would only slide through empty memory into the reset
-// vector and boot again, for ever. A real BIOS runs on by itself.
-static int boot()
+// What a boot found to run.
+enum BootOutcome {
+    BootRuns,     // a program, or a real BIOS that runs on by itself
+    BootNothing,  // no program was named
+    BootMissing,  // the program named is not there
+    BootReported, // the loader refused the program and has said why
+};
+
+// With the built-in BIOS and nothing loaded, nothing may run: its loader
+// address holds no code, and a run would only slide through empty memory
+// into the reset vector and boot again, for ever.
+static BootOutcome boot()
 {
     bootRequested = bootMode;
     ExecuteBios();
     if (bootMode == BootCd || (bootMode == BootReset && config.HleBios))
         bootMode = bootParseSystemCnf(bootFilePath);
     // A program that fails to load leaves pc where the BIOS put it.
-    int loaded = bootMode != BootReset && elfLoad(bootFilePath) == 0;
+    BootOutcome outcome = BootNothing;
+    if (bootMode != BootReset) {
+        if (!elfFileExists(bootFilePath))
+            outcome = BootMissing;
+        else
+            outcome = elfLoad(bootFilePath) == 0 ? BootRuns : BootReported;
+    }
     bootMode = BootReset;
     needsReset = 0;
-    return loaded || !config.HleBios;
+    return config.HleBios ? outcome : BootRuns;
+}
+
+static void giveWindowBack();
+
+// Why a boot runs nothing, once: the loader's own message stands alone.
+static void sayNothingRuns(BootOutcome outcome)
+{
+    char text[512];
+    if (outcome == BootMissing)
+        snprintf(text, sizeof text, gettext("The program to boot was not found: %s"), bootFilePath);
+    else
+        snprintf(text, sizeof text, "%s", gettext("There is no program or disc to boot"));
+    if (outcome != BootReported)
+        conPrintf("%s\n", text);
+    giveWindowBack();
+    if (outcome != BootReported)
+        guiMsgPrintf("%s", text);
 }
 
 // The plugins close and the window comes back, with the next boot due.
@@ -184,13 +215,13 @@ void guiRun(int execute)
         return;
     }
     runExitSet = 1;
-    if (needsReset == 1 && !boot() && execute) {
-        runExitSet = 0;
-        const char *text = gettext("There is no program or disc to boot");
-        conPrintf("%s\n", text);
-        giveWindowBack();
-        guiMsgPrintf("%s", text);
-        return;
+    if (needsReset == 1) {
+        BootOutcome outcome = boot();
+        if (outcome != BootRuns && execute) {
+            runExitSet = 0;
+            sayNothingRuns(outcome);
+            return;
+        }
     }
     if (!execute) {
         runExitSet = 0;

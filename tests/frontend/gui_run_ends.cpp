@@ -179,45 +179,59 @@ TEST_F(RunEnds, EveryBootFindsAFreshMachine)
     }
 }
 
-// With the built-in BIOS and nothing to boot, nothing runs: a message, the
-// window as it was, and the next command boots.
-TEST_F(RunEnds, NothingToBootSaysSoAndTheWindowAnswers)
+// With the built-in BIOS and nothing to boot, nothing runs: one message
+// saying why (the loader's own, or which file was not there), the window as
+// it was, and the next command boots.
+TEST_F(RunEnds, NothingToBootSaysWhyOnceAndTheWindowAnswers)
 {
     needsReset = 1;
     bootMode = BootReset;
     bootFilePath[0] = 0;
-    const std::string damaged = makeTempDir("damaged") + "/damaged.elf";
+    const std::string dir = makeTempDir("nothing-to-boot");
+    const std::string damaged = dir + "/damaged.elf";
     FILE *f = fopen(damaged.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     fputs("not a program", f);
     fclose(f);
+    // A disc whose SYSTEM.CNF names a program it does not hold.
+    ASSERT_EQ(system(("mkdir -p '" + dir + "/tree' && printf 'BOOT2 = cdrom0:\\\\GONE.ELF;1\\nVER = 1.00\\n' > '" +
+                      dir + "/tree/SYSTEM.CNF' && xorriso -as mkisofs -quiet -o '" + dir + "/disc.iso' '" + dir +
+                      "/tree' 2>/dev/null")
+                         .c_str()),
+              0);
+    const std::string nothing = "There is no program or disc to boot";
     const struct {
         const char *what;
         int first, id; // a command to give first (0: none), then the one that finds nothing
-        std::string chooser;
+        std::string chooser, disc, message;
     } cases[] = {
-        {"Execute before anything was opened", 0, 40004, ""},
-        {"Execute after Reset", 40005, 40004, ""},
-        {"Run CD without a console disc", 0, 40015, ""},
-        {"Open ELF File of a file that does not load", 0, 40001, damaged},
+        {"Execute before anything was opened", 0, 40004, "", "", nothing},
+        {"Execute after Reset", 40005, 40004, "", "", nothing},
+        {"Run CD without a console disc", 0, 40015, "", "", nothing},
+        {"Run CD of a disc without its boot program", 0, 40015, "", dir + "/disc.iso",
+         "The program to boot was not found: cdrom0:\\GONE.ELF;1"},
+        {"Open ELF File of a file that does not load", 0, 40001, damaged, "",
+         "Invalid ELF file " + damaged + ": the file header is truncated\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         messages.clear();
         console.clear();
         chooserAnswer = c.chooser;
+        if (c.disc.empty())
+            unsetenv("VORNA_TEST_CDVD_ISO");
+        else
+            setenv("VORNA_TEST_CDVD_ISO", c.disc.c_str(), 1);
         if (c.first)
             command(c.first);
         command(c.id);
-        // After the loader's own message, if it had one.
-        ASSERT_FALSE(messages.empty());
-        EXPECT_EQ(messages.back(), "There is no program or disc to boot");
-        EXPECT_EQ(messages.size(), c.chooser.empty() ? 1u : 2u);
-        EXPECT_EQ(count("There is no program or disc to boot\n"), 1u) << console;
+        EXPECT_EQ(messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(count(nothing), c.message == nothing ? 1u : 0u) << console;
         EXPECT_EQ(count("hleBootstrap\n"), 1u) << console;
         expectWindowBack();
         EXPECT_EQ(needsReset, 1);
     }
+    unsetenv("VORNA_TEST_CDVD_ISO");
     chooserAnswer = guestProgram("ee", "hle_exit");
     command(40001);
     EXPECT_NE(console.find("Exit: the program ended with status 3\n"), std::string::npos) << console;
