@@ -6,9 +6,10 @@
 #include "vu/unit.h"
 
 // The pair at TPC (aligned down to its pair, inside micro memory): TPC
-// moves past it; E, D or T stops the unit after it; the I bit loads I from
-// the lower word and runs neither half; else upper, then lower, each only
-// when it does something.
+// moves past it; E, D or T stops the unit after it; upper, then lower, each
+// only when it does something. With the I bit the lower word is no
+// instruction but the value I takes after the upper one has run with the
+// I of before (a MULi beside its LOI computes with the old I).
 template <class U> static inline void vuRunPair()
 {
     VuState &s = U::state();
@@ -19,14 +20,14 @@ template <class U> static inline void vuRunPair()
     memcpy(&upper, s.micro + at + 4, 4);
     r.vi[VU_TPC] = at + 8;
     if (upper & 0x58000000u) r.vi[VU_VPU_STAT] |= VU_STOPPED;
-    if (upper & 0x80000000u) {
-        r.vi[VU_I] = lower;
-        return;
-    }
     const VuMicroOpTables &ops = U::ops();
     r.code = upper;
     // NOP (table 3, entry 11) fills most upper halves: skip it like zero.
     if (upper && (upper & 0x7FF) != 0x2FF) ops.upper[upper & 0x3F]();
+    if (upper & 0x80000000u) {
+        r.vi[VU_I] = lower;
+        return;
+    }
     r.code = lower;
     if (lower) ops.lower[lower >> 25]();
 }

@@ -97,7 +97,8 @@ template <class U> static inline void vuLoadHalf(const u8 *q)
     }
 }
 
-// Each enabled lane's low halfword in `q` = VI[it].
+// Each enabled lane's low halfword in `q` = VI[it]; ISWR keeps the upper
+// halfword of each word (ISW's whole-word store is in micro_lower.h).
 template <class U> static inline void vuStoreHalf(u8 *q)
 {
     const u32 code = U::code();

@@ -36,7 +36,15 @@ template <class U> void vuSq()
 }
 
 template <class U> void vuIlw() { vuLoadHalf<U>(vuOffsetQuad<U>(vuFs(U::code()))); }
-template <class U> void vuIsw() { vuStoreHalf<U>(vuOffsetQuad<U>(vuFs(U::code()))); }
+// ISW writes each enabled lane's whole word: VI[it] zero-extended.
+template <class U> void vuIsw()
+{
+    const u32 code = U::code();
+    const u32 w = U::regs().vi[vuFt(code)] & 0xFFFF;
+    u8 *q = vuOffsetQuad<U>(vuFs(code));
+    for (int lane = 0; lane < 4; lane++)
+        if (vuLaneOn(code, lane)) memcpy(q + lane * 4, &w, 4);
+}
 
 template <class U, bool SUB> void vuIaddiu()
 {
@@ -124,7 +132,8 @@ template <class U, int OP> void vuEfu()
 
 // Branches. Conditions compare the low halfwords as signed numbers; B, BAL
 // and the conditional forms jump to TPC + imm11 pairs, JR and JALR to the
-// byte address in VI[is]. Links are the address after the delay slot.
+// pair whose index VI[is] holds. Links are the index of the pair after the
+// delay slot, so a link and a jump table of pair indexes meet JR alike.
 enum { VU_B_ALWAYS, VU_B_EQ, VU_B_NE, VU_B_LTZ, VU_B_GTZ, VU_B_LEZ, VU_B_GEZ };
 
 template <class U, int COND> void vuBranch()
@@ -150,7 +159,7 @@ template <class U> void vuBal()
     VuRegisters &r = U::regs();
     const u32 code = U::code();
     const u32 target = r.vi[VU_TPC] + (u32)vuSimm11(code) * 8;
-    vuSetVi16(r, vuFt(code), r.vi[VU_TPC] + 8);
+    vuSetVi16(r, vuFt(code), (r.vi[VU_TPC] + 8) / 8);
     vuTakeBranch<U>(target);
 }
 
@@ -158,8 +167,8 @@ template <class U, bool LINK> void vuJump()
 {
     VuRegisters &r = U::regs();
     const u32 code = U::code();
-    const u32 target = r.vi[vuFs(code)] & 0xFFFF; // before the link: is may be it
-    if (LINK) vuSetVi16(r, vuFt(code), r.vi[VU_TPC] + 8);
+    const u32 target = (r.vi[vuFs(code)] & 0xFFFF) * 8; // before the link: is may be it
+    if (LINK) vuSetVi16(r, vuFt(code), (r.vi[VU_TPC] + 8) / 8);
     vuTakeBranch<U>(target);
 }
 

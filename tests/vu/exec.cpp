@@ -67,18 +67,19 @@ TEST_P(VuExec, StopBitsRunOneMorePair)
     }
 }
 
-// The I bit loads I from the lower word and runs neither half.
-TEST_P(VuExec, TheIBitLoadsIAndSuppressesBothHalves)
+// With the I bit the upper half runs with the I of before the pair and the
+// lower word becomes I for the pairs after it.
+TEST_P(VuExec, TheIBitPairRunsItsUpperWithTheOldIThenLoadsI)
 {
     r->vf[1][0] = 1.0f;
-    vuPutPair(*s, 0, VU_IBIT | VU_EBIT | VU_ADD(VU_XYZW, 3, 1, 1), 0x40000000u);
+    r->vi[VU_I] = vuFloatBits(3.0f);
+    vuPutPair(*s, 0, VU_IBIT | VU_EBIT | VU_MULi(VU_X, 3, 1), vuFloatBits(2.0f));
     vuPutPair(*s, 8, VU_MULi(VU_X, 4, 1), VU_IADDIU(2, 0, 7));
     GetParam().runSlice();
-    EXPECT_EQ(0x40000000u, r->vi[VU_I]);
-    EXPECT_EQ(0u, vuLaneBits(*r, 3, 0)) << "the upper ADD did not run";
-    EXPECT_EQ(0u, r->vi[VU_MAC]);
+    EXPECT_EQ(vuFloatBits(2.0f), r->vi[VU_I]);
+    EXPECT_EQ(3.0f, r->vf[3][0]) << "the upper MULi ran with the old I";
     EXPECT_EQ(2.0f, r->vf[4][0]) << "the next pair sees the new I";
-    EXPECT_EQ(7u, r->vi[2]);
+    EXPECT_EQ(7u, r->vi[2]) << "the pair after the stopping one ran";
     EXPECT_TRUE(vuIsStopped(*s));
 }
 
@@ -174,7 +175,8 @@ TEST_P(VuExec, BranchDelaySlots)
     }
 }
 
-TEST_P(VuExec, LinksAreByteAddressesAfterTheDelaySlot)
+// Links and JR/JALR targets count pairs, as branch offsets do.
+TEST_P(VuExec, LinksAndJumpTargetsArePairIndexes)
 {
     vuPutPair(*s, 0xF8, VU_NOP, VU_BAL(5, 0x20));  // to 0x200
     vuPutPair(*s, 0x100, VU_NOP, VU_IADDIU(1, 0, 1));
@@ -182,17 +184,17 @@ TEST_P(VuExec, LinksAreByteAddressesAfterTheDelaySlot)
     vuPutPair(*s, 0x108, VU_NOP | VU_EBIT, VU_IADDIU(2, 0, 2));
     GetParam().startMicro(0xF8);
     GetParam().runToStop();
-    EXPECT_EQ(0x108u, r->vi[5]);
+    EXPECT_EQ(0x108u / 8, r->vi[5]);
     EXPECT_EQ(1u, r->vi[1]);
     EXPECT_EQ(2u, r->vi[2]) << "JR to the link lands after the delay slot";
 
     // JALR with is = it jumps to the old value, then links.
     GetParam().reset();
-    r->vi[3] = 0x40;
+    r->vi[3] = 8;
     vuPutPair(*s, 0, VU_NOP, VU_JALR(3, 3));
     GetParam().execPair();
     EXPECT_EQ(0x40u, r->vi[VU_TPC]);
-    EXPECT_EQ(0x10u, r->vi[3]);
+    EXPECT_EQ(2u, r->vi[3]);
 }
 
 // A program that never stops is cut off with a console line; the caller

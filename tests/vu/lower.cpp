@@ -197,12 +197,14 @@ TEST(VuLower, DataMemory)
         runLower(unit, VU_ILWR(VU_XYZW, 5, 2));
         EXPECT_EQ(3u * 4 + 3, r.vi[5]) << unit.name;
 
-        // ISW and ISWR write the low halfwords only.
+        // ISW writes the whole word, VI zero-extended; ISWR the low halfword.
         r.vi[6] = 0xFFFF1234;
         runLower(unit, VU_ISW(VU_Y, 6, 2, 2));
         u32 word;
         memcpy(&word, s.mem + 5 * 16 + 4, 4);
-        EXPECT_EQ(0x5A5A1234u, word) << unit.name;
+        EXPECT_EQ(0x00001234u, word) << unit.name;
+        memcpy(&word, s.mem + 5 * 16, 4);
+        EXPECT_EQ(w(5 * 4), word) << unit.name << ": lanes off keep their words";
         runLower(unit, VU_ISWR(VU_Z, 6, 0));
         memcpy(&word, s.mem + 8, 4);
         EXPECT_EQ(0x5A5A1234u, word) << unit.name;

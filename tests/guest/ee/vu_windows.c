@@ -76,7 +76,7 @@ int main(void)
     W32(VU0_MEM + 0x12C) = 0x7E57;
 
     put_words(VU0_MICRO + 0x40, vu0_copy, sizeof vu0_copy / 4);
-    __asm__ volatile("vcallms 8" ::: "memory");
+    __asm__ volatile("vcallms 0x40" ::: "memory"); /* a byte address */
     wait_vu0();
     for (int i = 0; i < 12; i++) got[i] = W32(VU0_MEM + 0x200 + i * 4);
     put_words_line("vu0 copied", got, 12);
