@@ -341,8 +341,15 @@ void recVMR32()
     x86PopReg(EDI);
 }
 
+// With the interlock bit VU0's micro program first runs to its stop.
+void interlock()
+{
+    if (eeRegs.code & 1) recCallInterpreter(vu0MacroInterlock);
+}
+
 void recQMFC2()
 {
+    interlock();
     u32 rt = REC_RT;
     if (!rt) return;
     const float *s = vf(REC_RD);
@@ -355,6 +362,7 @@ void recQMFC2()
 
 void recQMTC2()
 {
+    interlock();
     u32 rd = REC_RD;
     if (!rd) return;
     x86MovqMmMem(0, recGpr(REC_RT));
@@ -367,16 +375,22 @@ void recQMTC2()
 // Only the low word of rt: bits 32-63 keep what they held.
 void recCFC2()
 {
+    interlock();
     u32 rt = REC_RT;
     if (!rt) return;
     x86MovRegMem(EAX, vi(REC_RD));
     x86MovMemReg(recLo(rt), EAX);
 }
 
+// The 16-bit integer registers, CMSAR1's VU1 start and the interlock run
+// as under the interpreter.
 void recCTC2()
 {
     u32 rd = REC_RD;
-    if (!rd) return;
+    if (rd < 16 || rd == VU_CMSAR1 || (eeRegs.code & 1)) {
+        recCallInterpreter(vu0MacroCTC2);
+        return;
+    }
     x86MovRegMem(EAX, recLo(REC_RT));
     x86MovMemReg(vi(rd), EAX);
 }

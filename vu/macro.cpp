@@ -17,20 +17,43 @@ VuRegisters &vu0() { return vu0State.regs; }
 VU0_MACRO_OPS(VU0_MACRO_DEFINE)
 #undef VU0_MACRO_DEFINE
 
+void vu0MacroInterlock()
+{
+    if (eeRegs.code & 1) vu0RunToStop();
+}
+
 void vu0MacroQMFC2()
 {
+    vu0MacroInterlock();
     if (EE_RT) memcpy(&eeRegs.gpr[EE_RT], vu0().vf[EE_RD], 16);
 }
 void vu0MacroQMTC2()
 {
+    vu0MacroInterlock();
     if (EE_RD) memcpy(vu0().vf[EE_RD], &eeRegs.gpr[EE_RT], 16);
 }
 // A VI slot is 32 bits: only bit 31 makes the doubleword negative.
-void vu0MacroCFC2() { eeSetGpr64(EE_RT, eeSext32(vu0().vi[EE_RD])); }
-// A plain store: writing TPC, VPU-STAT or FBRST starts or stops nothing.
+void vu0MacroCFC2()
+{
+    vu0MacroInterlock();
+    eeSetGpr64(EE_RT, eeSext32(vu0().vi[EE_RD]));
+}
+// VI1-VI15 take 16 bits, as every write to an integer register; the other
+// slots the whole word. CMSAR1 starts VU1 at that pair, as VIF1's MSCAL
+// does; writing TPC, VPU-STAT or FBRST starts or stops nothing.
 void vu0MacroCTC2()
 {
-    if (EE_RD) vu0().vi[EE_RD] = eeRegs.gpr[EE_RT].UL[0];
+    vu0MacroInterlock();
+    const u32 rd = EE_RD, value = eeRegs.gpr[EE_RT].UL[0];
+    if (rd < 16) {
+        vuSetVi16(vu0(), rd, value);
+        return;
+    }
+    vu0().vi[rd] = value;
+    if (rd == VU_CMSAR1) {
+        vu1RunToStop();
+        vu1StartMicro((value & 0xFFFF) * 8);
+    }
 }
 
 // Unaligned addresses stay as they are; the reads happen even for VF0.

@@ -87,6 +87,9 @@ void vu0MacroQMFC2();
 void vu0MacroCFC2();
 void vu0MacroQMTC2();
 void vu0MacroCTC2();
+// The interlock (bit 0) of the four transfers: VU0's micro program runs to
+// its stop before the transfer is made.
+void vu0MacroInterlock();
 void vu0MacroBC2F();
 void vu0MacroBC2T();
 void vu0MacroBC2FL();

@@ -50,6 +50,18 @@ const Program programs[] = {
      "vu0 copied beefa55a 13579bdf 01234567 89abcdef a0a1a2a3 b0b1b2b3 c0c1c2c3 d0d1d2d3 600df00d 00000000 "
      "00000000 00007e57\n"
      "micro 01e10010\n"},
+    // An LOI beside a MULi; a JALR jump table of pair indexes whose targets
+    // return through the link; ISW over words of all ones.
+    {"vu_pairs",
+     "vf1*3 vf1*2 40400000 40c00000 41100000 c0400000 40000000 40800000 40c00000 c0000000\n"
+     "i 40000000\n"
+     "jumped link 00000222 00000023 00000333 00000023 00000111 00000023\n"},
+    // The interlocked transfers after VCALLMS; CTC2 into VI5 and CMSAR0;
+    // CTC2 to CMSAR1 starts VU1.
+    {"vu_cop2",
+     "qmfc2.i cfc2.i 40000000 40800000 40c00000 41000000 00000000\n"
+     "vi5 cmsar0 00002345 00012345\n"
+     "vu1 by cmsar1 40000000 40800000 40c00000 41000000 00004321\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, VuGuestProgram, ::testing::ValuesIn(programs),
