@@ -2,7 +2,8 @@
 // keeps x and y of a vector in one MMX register and z and w in another;
 // without it those instructions run through the VU0 macro handlers. The
 // transfers, most VI operations and the moves are translated on every
-// host; the loads and stores through VI, VCLIP and BC2 always fall back.
+// host; the loads and stores through VI, VCLIP, BC2 and the R generator's
+// draws always fall back.
 #include "recompiler/rec_ee_compile.h"
 
 #include "frontend/console.h"
@@ -164,10 +165,15 @@ template <Op op, Second second, bool toAcc> void vectorArith3dnow()
     if (op != MAX && op != MIN) macFlags(to);
 }
 
-// Nothing at all when the destination is VF0, on either road.
+// Nothing but the flags when the destination is VF0, on either road: the
+// broadcast, I and Q forms of ADD clear the MAC flags' low half, as the
+// interpreter does; the rest leave everything.
 template <Op op, Second second, bool toAcc, void (*handler)()> void vectorArith()
 {
-    if (!toAcc && !fieldFd()) return;
+    if (!toAcc && !fieldFd()) {
+        if (op == ADD && second != VECTOR) x86AndMemImm(vi(VU_MAC), 0xFFFF0000);
+        return;
+    }
     if (recHas3dnow)
         vectorArith3dnow<op, second, toAcc>();
     else
@@ -372,14 +378,16 @@ void recQMTC2()
     recMmxInUse = 1;
 }
 
-// Only the low word of rt: bits 32-63 keep what they held.
+// The slot sign-extended into bits 0-63 of rt.
 void recCFC2()
 {
     interlock();
     u32 rt = REC_RT;
     if (!rt) return;
     x86MovRegMem(EAX, vi(REC_RD));
+    x86Cdq();
     x86MovMemReg(recLo(rt), EAX);
+    x86MovMemReg(recHi(rt), EDX);
 }
 
 // The 16-bit integer registers, CMSAR1's VU1 start and the interlock run
@@ -395,11 +403,15 @@ void recCTC2()
     x86MovMemReg(vi(rd), EAX);
 }
 
-// --- VI operations (whole 32-bit slots) -------------------------------------
+// --- VI operations (16-bit results) -----------------------------------------
 
 u32 fieldId() { return (eeRegs.code >> 6) & 31; }
 u32 fieldIs() { return (eeRegs.code >> 11) & 31; }
 u32 fieldIt() { return (eeRegs.code >> 16) & 31; }
+
+// The low halfword of EAX into VI[n]; the slot's upper half keeps what a
+// CTC2 left there, as under the interpreter.
+void storeVi16(u32 n) { x86MovMemReg16(vi(n), EAX); }
 
 template <bool subtracts> void recVIADD()
 {
@@ -417,7 +429,7 @@ template <bool subtracts> void recVIADD()
         x86MovRegMem(EAX, vi(it));
         if (subtracts) x86NegReg(EAX);
     }
-    x86MovMemReg(vi(id), EAX);
+    storeVi16(id);
 }
 
 void recVIAND()
@@ -427,10 +439,10 @@ void recVIAND()
     if (is && it) {
         x86MovRegMem(EAX, vi(is));
         x86AndRegMem(EAX, vi(it));
-        x86MovMemReg(vi(id), EAX);
     } else {
-        x86MovMemImm(vi(id), 0);
+        x86XorRegReg(EAX, EAX);
     }
+    storeVi16(id);
 }
 
 void recVIOR()
@@ -439,7 +451,7 @@ void recVIOR()
     if (!id) return;
     x86MovRegMem(EAX, vi(is ? is : it));
     if (is && it) x86OrRegMem(EAX, vi(it));
-    x86MovMemReg(vi(id), EAX);
+    storeVi16(id);
 }
 
 void recVIADDI()
@@ -449,17 +461,17 @@ void recVIADDI()
     u32 imm = (u32)((s32)(eeRegs.code << 21) >> 27);
     x86MovRegMem(EAX, vi(fieldIs()));
     if (imm) x86AddRegImm(EAX, imm);
-    x86MovMemReg(vi(it), EAX);
+    storeVi16(it);
 }
 
 // --- the random generator -----------------------------------------------------
 
-template <bool mixes> void recVRINIT()
+// R takes the field's bits as they are. VRXOR (integers of both, the XOR
+// back to a float) and VRNEXT (the generator's next draw) are rare enough
+// to run through the VU0 macro handlers.
+void recVRINIT()
 {
     x86MovRegMem(EAX, vf(fieldFs()) + fsf());
-    if (mixes) x86XorRegMem(EAX, vi(VU_R));
-    x86AndRegImm(EAX, 0x007FFFFF);
-    x86OrRegImm(EAX, 0x3F800000);
     x86MovMemReg(vi(VU_R), EAX);
 }
 
@@ -469,20 +481,6 @@ void storeFields(u32 ft)
     static const u32 lanes[4] = {LANE_X, LANE_Y, LANE_Z, LANE_W};
     for (int i = 0; i < 4; i++)
         if (mask() & lanes[i]) x86MovMemReg(vf(ft) + i, EAX);
-}
-
-void recVRNEXT()
-{
-    u32 ft = fieldFt();
-    if (!ft) return;
-    x86MovRegMem(EAX, vi(VU_R));
-    x86MovRegImm(ECX, 22695477);
-    x86ImulReg(ECX);
-    x86IncReg(EAX);
-    x86ShrRegImm(EAX, 9);
-    x86MovMemReg(vi(VU_R), EAX);
-    x86OrRegImm(EAX, 0x3F800000);
-    storeFields(ft);
 }
 
 void recVRGET()
@@ -499,11 +497,12 @@ void recUnknown() { conPrintf("Cop2 bad opcode:%x", eeRegs.code); }
 void cop2ByRs() { cop2.byRs[REC_RS](); }
 void special1() { cop2.special1[eeRegs.code & 0x3F](); }
 void special2() { cop2.special2[((eeRegs.code >> 4) & 0x7C) | (eeRegs.code & 3)](); }
+// By the whole rt field: 4-31 are no branch and do nothing.
 void bc2()
 {
     static const RecTranslator forms[4] = {recTerminating<vu0MacroBC2F>, recTerminating<vu0MacroBC2T>, recTerminating<vu0MacroBC2FL>,
                                            recTerminating<vu0MacroBC2TL>};
-    forms[REC_RT & 3]();
+    if (REC_RT < 4) forms[REC_RT]();
 }
 
 } // namespace
@@ -614,8 +613,8 @@ void recFillCop2Tables(EeRecTables &t)
     s[61] = recContinuing<vu0MacroVMFIR>;
     s[62] = recContinuing<vu0MacroVILWR>;
     s[63] = recContinuing<vu0MacroVISWR>;
-    s[64] = recVRNEXT;
+    s[64] = recContinuing<vu0MacroVRNEXT>;
     s[65] = recVRGET;
-    s[66] = recVRINIT<false>;
-    s[67] = recVRINIT<true>;
+    s[66] = recVRINIT;
+    s[67] = recContinuing<vu0MacroVRXOR>;
 }

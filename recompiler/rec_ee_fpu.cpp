@@ -1,8 +1,18 @@
 // FPU (COP1) translators. Arithmetic takes the 3DNow! road where the host
-// has it (packed floats in MMX registers, only the low lane used) and the
-// x87 road otherwise; moves need no floating-point unit. BC1 ends the block
+// has it (packed floats in MMX registers, only the low lane used), else the
+// SSE road (scalar single precision) where the host has SSE, and the x87
+// road otherwise; moves need no floating-point unit. BC1 ends the block
 // through the interpreter, and so, without 3DNow!, do MAX.S and MIN.S
 // continue through it.
+//
+// The SSE and x87 roads give the interpreter's results. The interpreter's
+// handlers are themselves single SSE operations, so the SSE road emits the
+// same ones, with the operands in the order the handlers were compiled
+// with (which operand's NaN wins depends on it; probed at start-up). On
+// the x87 road single operands widened to 64-bit mantissas round to the
+// same single result for +, -, *, / and the square root; only NaN bits
+// differ (with two NaN operands the x87 keeps the larger payload), so there
+// two infinities or NaNs among the operands go to the interpreter's handler.
 #include "recompiler/rec_ee_compile.h"
 
 #include "core/r5900/fpu.h"
@@ -32,11 +42,82 @@ u32 *fd() { return fpr(REC_SA); }
 u32 *acc() { return &eeFpuRegs.acc.ul; }
 u32 *fcr31() { return &eeFpuRegs.fcr[31]; }
 
+bool sseRoad() { return !recHas3dnow && (cpuidInfo.features & CPUID_SSE); }
+
 // The x87 stack shares its registers with MMX: empty the MMX state first.
 void beginX87()
 {
     if (recMmxInUse == 1) x86Emms();
     recMmxInUse = 0;
+}
+
+// A jump, to be patched, taken when the word's exponent is all ones (an
+// infinity or a NaN); with `other`, only when both words' are.
+u8 *jumpIfSpecial(const u32 *word, const u32 *other = nullptr)
+{
+    x86MovRegMem(EAX, word);
+    if (other) x86AndRegMem(EAX, other);
+    x86NotReg(EAX);
+    x86TestRegImm(EAX, 0x7F800000);
+    return x86JeRel8(0);
+}
+
+// Ends the native path and lands the rare-case jumps on a call of the
+// interpreter's handler. The x87 road has no MMX state, so the call
+// flushes nothing and both paths leave the same translation state.
+void rareByInterpreter(u8 *const *jumps, int n, void (*handler)())
+{
+    u8 *done = x86JmpRel8(0);
+    for (int i = 0; i < n; i++) x86PatchRel8(jumps[i]);
+    recCallInterpreter(handler);
+    x86PatchRel8(done);
+}
+
+// --- the handlers' operand order ---------------------------------------------
+
+// Which operand an SSE operation keeps when both are NaNs is its first; for
+// the commutative ones the compiler chose which that is. Each is asked
+// once with two NaNs of different payloads.
+struct OperandOrder {
+    bool fsFirst[64];     // fs before ft (the product's order for the multiply-adds)
+    bool accFirst[64];    // ACC before the product (MADD.S, MADDA.S)
+};
+OperandOrder order;
+
+const u32 NAN_A = 0x7FC0000A, NAN_B = 0x7FC0000B;
+
+// The handler's result (fd, or ACC for the accumulating forms) for fs, ft
+// and ACC as given; the registers are left as they were.
+u32 probe(void (*handler)(), u32 funct, bool toAcc, u32 fsBits, u32 ftBits, u32 accBits)
+{
+    const EeFpuRegisters fpuSaved = eeFpuRegs;
+    const u32 codeSaved = eeRegs.code;
+    eeRegs.code = 17u << 26 | 16u << 21 | 2u << 16 | 1u << 11 | 3u << 6 | funct;
+    eeFpuRegs.fpr[1].ul = fsBits;
+    eeFpuRegs.fpr[2].ul = ftBits;
+    eeFpuRegs.acc.ul = accBits;
+    handler();
+    const u32 r = toAcc ? eeFpuRegs.acc.ul : eeFpuRegs.fpr[3].ul;
+    eeFpuRegs = fpuSaved;
+    eeRegs.code = codeSaved;
+    return r;
+}
+
+void probeOrders()
+{
+    struct Probed {
+        u32 funct;
+        void (*handler)();
+        bool toAcc;
+    } const ops[] = {{0, eeIntADD_S, false},   {2, eeIntMUL_S, false},   {24, eeIntADDA_S, true},
+                     {26, eeIntMULA_S, true},  {28, eeIntMADD_S, false}, {29, eeIntMSUB_S, false},
+                     {30, eeIntMADDA_S, true}, {31, eeIntMSUBA_S, true}};
+    for (const Probed &p : ops) {
+        order.fsFirst[p.funct] = probe(p.handler, p.funct, p.toAcc, NAN_A, NAN_B, 0x3F800000) == NAN_A;
+        if (p.funct == 28 || p.funct == 30)
+            order.accFirst[p.funct] = probe(p.handler, p.funct, p.toAcc, NAN_A, 0x3F800000, NAN_B) == NAN_B;
+    }
+    order.fsFirst[1] = order.fsFirst[3] = order.fsFirst[25] = true;
 }
 
 // --- loads, stores and moves ---------------------------------------------
@@ -66,19 +147,22 @@ void recSWC1()
     x86AddRegImm(ESP, 8);
 }
 
+// CFC1 reads only FCR0 and FCR31; any other leaves rt as it was.
 template <bool control> void moveFrom()
 {
     u32 rt = REC_RT;
     if (!rt) return;
+    if (control && REC_RD != 0 && REC_RD != 31) return;
     x86MovRegMem(EAX, control ? &eeFpuRegs.fcr[REC_RD] : fs());
     x86Cdq();
     x86MovMemReg(recLo(rt), EAX);
     x86MovMemReg(recHi(rt), EDX);
 }
 
-// CTC1 writes whichever control register it names, the revision too.
+// CTC1 writes FCR31 only: FCR0 is the revision word.
 template <bool control> void moveTo()
 {
+    if (control && REC_RD != 31) return;
     x86MovRegMem(EAX, recLo(REC_RT));
     x86MovMemReg(control ? &eeFpuRegs.fcr[REC_RD] : fs(), EAX);
 }
@@ -98,25 +182,39 @@ template <void (*op)(int, u32), u32 mask> void signOp()
 
 // --- arithmetic ------------------------------------------------------------
 
+typedef void (*SsMem)(int, const void *);
+
+u32 funct() { return eeRegs.code & 0x3F; }
+
 // fs op ft into `to` (fd or ACC).
-template <void (*pf)(int, const void *), void (*fop)(const void *), u32 *(*to)()> void binary()
+template <void (*pf)(int, const void *), SsMem ss, void (*fop)(const void *), u32 *(*to)(), void (*handler)()>
+void binary()
 {
     if (recHas3dnow) {
         x86MovdMmMem(0, fs());
         pf(0, ft());
         x86MovdMemMm(to(), 0);
         recMmxInUse = 1;
+    } else if (sseRoad()) {
+        const bool fsFirst = order.fsFirst[funct()];
+        x86MovssXmmMem(0, fsFirst ? fs() : ft());
+        ss(0, fsFirst ? ft() : fs());
+        x86MovssMemXmm(to(), 0);
     } else {
         beginX87();
+        u8 *rare = jumpIfSpecial(fs(), ft());
         x86FldMem(fs());
         fop(ft());
         x86FstpMem(to());
+        rareByInterpreter(&rare, 1, handler);
     }
 }
 
-// ACC plus or minus the product. The x87 road rounds the product to single
-// first, as the instruction does: its stack would otherwise keep 64 bits.
-template <bool subtracts, u32 *(*to)()> void multiplyAccumulate()
+// ACC plus or minus the product, the product rounded to single first, as
+// the instruction does (the x87 stack would otherwise keep 64 bits). A NaN
+// product needs a special fs or ft, so on the x87 road an ordinary ACC, or
+// an ordinary fs or ft, leaves at most one NaN in play.
+template <bool subtracts, u32 *(*to)(), void (*handler)()> void multiplyAccumulate()
 {
     if (recHas3dnow) {
         x86MovdMmMem(0, fs());
@@ -130,8 +228,24 @@ template <bool subtracts, u32 *(*to)()> void multiplyAccumulate()
             x86MovdMemMm(to(), 0);
         }
         recMmxInUse = 1;
+    } else if (sseRoad()) {
+        const bool fsFirst = order.fsFirst[funct()];
+        x86MovssXmmMem(0, fsFirst ? fs() : ft());
+        x86MulssXmmMem(0, fsFirst ? ft() : fs());
+        if (subtracts || order.accFirst[funct()]) {
+            x86MovssXmmMem(1, acc());
+            if (subtracts)
+                x86SubssXmmXmm(1, 0);
+            else
+                x86AddssXmmXmm(1, 0);
+            x86MovssMemXmm(to(), 1);
+        } else {
+            x86AddssXmmMem(0, acc());
+            x86MovssMemXmm(to(), 0);
+        }
     } else {
         beginX87();
+        u8 *rare[2] = {jumpIfSpecial(fs(), ft()), jumpIfSpecial(acc())};
         x86FldMem(fs());
         x86FmulMem(ft());
         x86FstpMem(&recFpuTemp);
@@ -141,17 +255,18 @@ template <bool subtracts, u32 *(*to)()> void multiplyAccumulate()
         else
             x86FaddMem(&recFpuTemp);
         x86FstpMem(to());
+        rareByInterpreter(rare, 2, handler);
     }
 }
 
-// Only +0.0 (all bits clear) leaves fd alone.
+// A zero divisor of either sign leaves fd alone: the shift drops the sign.
 void recDIV()
 {
     x86MovRegMem(EAX, ft());
-    x86OrRegReg(EAX, EAX);
+    x86ShlRegImm(EAX, 1);
     u8 *skip = x86JeRel8(0);
     if (recHas3dnow) {
-        x86MovdMmReg(0, EAX);
+        x86MovdMmMem(0, ft());
         x86PfrcpMmMm(1, 0);
         x86Pfrcpit1MmMm(0, 1);
         x86MovdMmMem(2, fs());
@@ -159,11 +274,17 @@ void recDIV()
         x86PfmulMmMm(2, 0);
         x86MovdMemMm(fd(), 2);
         recMmxInUse = 1;
+    } else if (sseRoad()) {
+        x86MovssXmmMem(0, fs());
+        x86DivssXmmMem(0, ft());
+        x86MovssMemXmm(fd(), 0);
     } else {
         beginX87();
+        u8 *rare = jumpIfSpecial(fs(), ft());
         x86FldMem(fs());
         x86FdivMem(ft());
         x86FstpMem(fd());
+        rareByInterpreter(&rare, 1, eeIntDIV_S);
     }
     x86PatchRel8(skip);
 }
@@ -181,44 +302,63 @@ void reciprocalSqrt3dnow()
     recMmxInUse = 1;
 }
 
+// A negative ft or a NaN leaves fd alone; the root of -0.0 is -0.0.
 void recSQRT()
 {
+    x86MovRegMem(EAX, ft());
+    x86CmpRegImm(EAX, 0x7F800001);
+    u8 *notPositive = x86JaeRel8(0);
     if (recHas3dnow) {
         reciprocalSqrt3dnow();
         x86PfmulMmMm(0, 1);
         x86MovdMemMm(fd(), 0);
+    } else if (sseRoad()) {
+        x86SqrtssXmmMem(0, ft());
+        x86MovssMemXmm(fd(), 0);
     } else {
         beginX87();
         x86FldMem(ft());
         x86Fsqrt();
         x86FstpMem(fd());
     }
+    u8 *done = x86JmpRel8(0);
+    x86PatchRel8(notPositive);
+    x86CmpRegImm(EAX, 0x80000000);
+    u8 *skip = x86JneRel8(0);
+    x86MovMemReg(fd(), EAX);
+    x86PatchRel8(skip);
+    x86PatchRel8(done);
 }
 
+// Only an ft above zero (+Inf included) divides: one unsigned compare of
+// the bits less one. The root is rounded to single before the division.
+// Only fs can be a NaN, so no NaN bits are chosen.
 void recRSQRT()
 {
+    x86MovRegMem(EAX, ft());
+    x86AddRegImm(EAX, 0xFFFFFFFF);
+    x86CmpRegImm(EAX, 0x7F800000);
+    u8 *skip = x86JaeRel8(0);
     if (recHas3dnow) {
-        x86MovRegMem(EAX, ft());
-        x86OrRegReg(EAX, EAX);
-        u8 *skip = x86JeRel8(0);
         reciprocalSqrt3dnow();
         x86MovdMmMem(0, fs());
         x86PfmulMmMm(0, 1);
         x86MovdMemMm(fd(), 0);
-        x86PatchRel8(skip);
+    } else if (sseRoad()) {
+        x86SqrtssXmmMem(1, ft());
+        x86MovssXmmMem(0, fs());
+        x86DivssXmmXmm(0, 1);
+        x86MovssMemXmm(fd(), 0);
     } else {
         beginX87();
         x86FldMem(ft());
         x86Fsqrt();
         x86FstpMem(&recFpuTemp);
-        x86MovRegMem(EAX, &recFpuTemp);
-        x86OrRegReg(EAX, EAX);
-        u8 *skip = x86JeRel8(0);
         x86FldMem(fs());
         x86FdivMem(&recFpuTemp);
         x86FstpMem(fd());
-        x86PatchRel8(skip);
     }
+    x86PatchRel8(skip);
 }
 
 void recCVT_S_W()
@@ -266,7 +406,8 @@ void recC_F() { x86AndMemImm(fcr31(), ~FPU_C); }
 
 // The 3DNow! compare's all-ones or zero lane gives C (inverted for the
 // greater-or-equal forms); on the x87 road a status-word mask with none of
-// its bits set clears C. An unordered x87 compare sets C3, C2 and C0.
+// its bits set clears C. An unordered x87 compare (a NaN) sets C3, C2 and
+// C0: C2 alone tells it, and clears C as every ordered compare would.
 template <void (*pf)(int, const void *), bool invert, u32 mask> void compare()
 {
     if (recHas3dnow) {
@@ -285,10 +426,13 @@ template <void (*pf)(int, const void *), bool invert, u32 mask> void compare()
         x86FldMem(fs());
         x86FcompMem(ft());
         x86FnstswAx();
+        x86TestRegImm(EAX, 0x0400);
+        u8 *unordered = x86JneRel8(0);
         x86TestRegImm(EAX, mask);
         u8 *clear = x86JeRel8(0);
         x86OrMemImm(fcr31(), FPU_C);
         u8 *done = x86JmpRel8(0);
+        x86PatchRel8(unordered);
         x86PatchRel8(clear);
         x86AndMemImm(fcr31(), ~FPU_C);
         x86PatchRel8(done);
@@ -306,6 +450,7 @@ void recFillFpuTables(EeRecTables &t)
     for (RecTranslator &e : fpu.cop1) e = recNull;
     for (RecTranslator &e : fpu.s) e = recNull;
     for (RecTranslator &e : fpu.w) e = recNull;
+    probeOrders();
     t.primary[17] = cop1;
     t.primary[49] = recLWC1;
     t.primary[57] = recSWC1;
@@ -319,22 +464,22 @@ void recFillFpuTables(EeRecTables &t)
     fpu.cop1[20] = word;
 
     RecTranslator *s = fpu.s;
-    s[0] = binary<x86PfaddMmMem, x86FaddMem, fd>;
-    s[1] = binary<x86PfsubMmMem, x86FsubMem, fd>;
-    s[2] = binary<x86PfmulMmMem, x86FmulMem, fd>;
+    s[0] = binary<x86PfaddMmMem, x86AddssXmmMem, x86FaddMem, fd, eeIntADD_S>;
+    s[1] = binary<x86PfsubMmMem, x86SubssXmmMem, x86FsubMem, fd, eeIntSUB_S>;
+    s[2] = binary<x86PfmulMmMem, x86MulssXmmMem, x86FmulMem, fd, eeIntMUL_S>;
     s[3] = recDIV;
     s[4] = recSQRT;
     s[5] = signOp<x86AndRegImm, 0x7FFFFFFF>;
     s[6] = recMOV;
     s[7] = signOp<x86XorRegImm, 0x80000000>;
     s[22] = recRSQRT;
-    s[24] = binary<x86PfaddMmMem, x86FaddMem, acc>;
-    s[25] = binary<x86PfsubMmMem, x86FsubMem, acc>;
-    s[26] = binary<x86PfmulMmMem, x86FmulMem, acc>;
-    s[28] = multiplyAccumulate<false, fd>;
-    s[29] = multiplyAccumulate<true, fd>;
-    s[30] = multiplyAccumulate<false, acc>;
-    s[31] = multiplyAccumulate<true, acc>;
+    s[24] = binary<x86PfaddMmMem, x86AddssXmmMem, x86FaddMem, acc, eeIntADDA_S>;
+    s[25] = binary<x86PfsubMmMem, x86SubssXmmMem, x86FsubMem, acc, eeIntSUBA_S>;
+    s[26] = binary<x86PfmulMmMem, x86MulssXmmMem, x86FmulMem, acc, eeIntMULA_S>;
+    s[28] = multiplyAccumulate<false, fd, eeIntMADD_S>;
+    s[29] = multiplyAccumulate<true, fd, eeIntMSUB_S>;
+    s[30] = multiplyAccumulate<false, acc, eeIntMADDA_S>;
+    s[31] = multiplyAccumulate<true, acc, eeIntMSUBA_S>;
     s[36] = recCVT_W_S;
     s[40] = extreme<x86PfmaxMmMem, eeIntMAX_S>;
     s[41] = extreme<x86PfminMmMem, eeIntMIN_S>;

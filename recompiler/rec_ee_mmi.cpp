@@ -97,11 +97,11 @@ template <void (*op)(int, int), void (*handler)()> void extension()
         recCallInterpreter(handler);
 }
 
-// The halfword shifts take all five bits of sa: 16 or more clears (or
-// sign-fills) each halfword.
-template <void (*shift)(int, u8)> void shiftImm()
+// The shift count is sa below the lane width: the halfword shifts take its
+// low four bits, as the interpreter does.
+template <void (*shift)(int, u8), u32 countMask> void shiftImm()
 {
-    u32 rd = REC_RD, sa = REC_SA;
+    u32 rd = REC_RD, sa = REC_SA & countMask;
     if (!rd) return;
     loadHalves(REC_RT, 0, 1);
     if (sa) {
@@ -367,12 +367,12 @@ void recFillMmiTables(EeRecTables &t)
     m[41] = mmiSub<3>;
     m[48] = recContinuing<eeIntPMFHL>;
     m[49] = recContinuing<eeIntPMTHL>;
-    m[52] = shiftImm<x86PsllwMmImm>;
-    m[54] = shiftImm<x86PsrlwMmImm>;
-    m[55] = shiftImm<x86PsrawMmImm>;
-    m[60] = shiftImm<x86PslldMmImm>;
-    m[62] = shiftImm<x86PsrldMmImm>;
-    m[63] = shiftImm<x86PsradMmImm>;
+    m[52] = shiftImm<x86PsllwMmImm, 15>;
+    m[54] = shiftImm<x86PsrlwMmImm, 15>;
+    m[55] = shiftImm<x86PsrawMmImm, 15>;
+    m[60] = shiftImm<x86PslldMmImm, 31>;
+    m[62] = shiftImm<x86PsrldMmImm, 31>;
+    m[63] = shiftImm<x86PsradMmImm, 31>;
 
     RecTranslator *m0 = mmi.sub[0];
     m0[0] = packed<x86PadddMmMm, false>;

@@ -18,6 +18,7 @@ void x86SetEmitPtr(u8 *address);
 // General-purpose moves and arithmetic.
 void x86MovRegReg(int dest, int src);
 void x86MovMemReg(const void *addr, int r);
+void x86MovMemReg16(const void *addr, int r); // the low halfword of r
 void x86MovRegMem(int r, const void *addr);
 void x86MovRegImm(int r, u32 imm);
 void x86MovMemImm(const void *addr, u32 imm);
@@ -195,6 +196,17 @@ void x86OrpsXmmMem(int xmm, const void *addr);
 void x86XorpsXmmMem(int xmm, const void *addr);
 void x86AndpsXmmMem(int xmm, const void *addr);
 void x86XorpsXmmXmm(int dest, int src);
+// Scalar single precision (SSE): the low lane only.
+void x86MovssXmmMem(int xmm, const void *addr);
+void x86MovssMemXmm(const void *addr, int xmm);
+void x86AddssXmmMem(int xmm, const void *addr);
+void x86SubssXmmMem(int xmm, const void *addr);
+void x86MulssXmmMem(int xmm, const void *addr);
+void x86DivssXmmMem(int xmm, const void *addr);
+void x86SqrtssXmmMem(int xmm, const void *addr);
+void x86AddssXmmXmm(int dest, int src);
+void x86SubssXmmXmm(int dest, int src);
+void x86DivssXmmXmm(int dest, int src);
 
 // Register-based memory operands [base + disp32] (base is not ESP).
 void x86MovRegBase(int r, int base, u32 disp);

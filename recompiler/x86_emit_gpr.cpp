@@ -95,6 +95,11 @@ void setcc(u8 op, int r)
 
 void x86MovRegReg(int dest, int src) { regReg(0x89, dest, src); }
 void x86MovMemReg(const void *addr, int r) { regMem(0x89, r, addr); }
+void x86MovMemReg16(const void *addr, int r)
+{
+    x86Write8(0x66);
+    regMem(0x89, r, addr);
+}
 void x86MovRegMem(int r, const void *addr) { regMem(0x8B, r, addr); }
 void x86MovRegImm(int r, u32 imm)
 {

@@ -128,3 +128,27 @@ void x86OrpsXmmMem(int xmm, const void *addr) { mmMem(0x56, xmm, addr); }
 void x86XorpsXmmMem(int xmm, const void *addr) { mmMem(0x57, xmm, addr); }
 void x86AndpsXmmMem(int xmm, const void *addr) { mmMem(0x54, xmm, addr); }
 void x86XorpsXmmXmm(int dest, int src) { mmReg(0x57, dest, src); }
+
+// Scalar single precision: F3 0F op.
+namespace {
+void ssMem(u8 op, int xmm, const void *addr)
+{
+    x86Write8(0xF3);
+    mmMem(op, xmm, addr);
+}
+void ssReg(u8 op, int dest, int src)
+{
+    x86Write8(0xF3);
+    mmReg(op, dest, src);
+}
+} // namespace
+void x86MovssXmmMem(int xmm, const void *addr) { ssMem(0x10, xmm, addr); }
+void x86MovssMemXmm(const void *addr, int xmm) { ssMem(0x11, xmm, addr); }
+void x86AddssXmmMem(int xmm, const void *addr) { ssMem(0x58, xmm, addr); }
+void x86SubssXmmMem(int xmm, const void *addr) { ssMem(0x5C, xmm, addr); }
+void x86MulssXmmMem(int xmm, const void *addr) { ssMem(0x59, xmm, addr); }
+void x86DivssXmmMem(int xmm, const void *addr) { ssMem(0x5E, xmm, addr); }
+void x86SqrtssXmmMem(int xmm, const void *addr) { ssMem(0x51, xmm, addr); }
+void x86AddssXmmXmm(int dest, int src) { ssReg(0x58, dest, src); }
+void x86SubssXmmXmm(int dest, int src) { ssReg(0x5C, dest, src); }
+void x86DivssXmmXmm(int dest, int src) { ssReg(0x5E, dest, src); }
