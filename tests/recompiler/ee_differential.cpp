@@ -8,6 +8,7 @@
 
 #include "core/r5900/r5900.h"
 #include "frontend/config.h"
+#include "recompiler/cpuid.h"
 #include "recompiler/rec_ee.h"
 #include "support/ee_guest.h"
 #include "tests/recompiler/ee_rec_harness.h"
@@ -35,6 +36,10 @@ protected:
         useCpu(1);
     }
 
+    // The recompiler translates as for a host without SSE (the FPU's x87
+    // road) while set.
+    bool withoutSse = false;
+
     // Seeds both runs alike from `seed`, runs `blocks` translated blocks and
     // then the interpreter to the same count; returns the first difference.
     std::string run(const std::vector<u32> &code, u32 seed, int blocks, void (*setup)() = nullptr)
@@ -52,7 +57,10 @@ protected:
             if (setup) setup();
         };
         seedRun(0);
+        const u32 features = cpuidInfo.features;
+        if (withoutSse) cpuidInfo.features &= ~CPUID_SSE;
         for (int i = 0; i < blocks; i++) eeCpu->executeBlock();
+        cpuidInfo.features = features;
         MachineState rec = capture();
         u32 ran = eeRegs.cycle - 1000;
         seedRun(1);
@@ -198,9 +206,7 @@ TEST_F(EeDifferential, DivisionEdges)
 }
 
 // Every FPU, MMI and COP2 instruction alone in a block, over many operand
-// sets; the forms that differ by design are shown in
-// ee_coprocessor_differences instead, or run here on the operands where
-// they agree.
+// sets (the FPU's with their IEEE edges), on the roads with and without SSE.
 TEST_F(EeDifferential, EveryCoprocessorAndMmiInstructionAloneInABlock)
 {
     struct Form {
@@ -218,8 +224,12 @@ TEST_F(EeDifferential, EveryCoprocessorAndMmiInstructionAloneInABlock)
     const Form forms[] = {
         {"MFC1", 17u << 26, 0x001FF800},
         {"CFC1 31", 17u << 26 | 2u << 21 | 31u << 11, 0x001F0000},
+        {"CFC1", 17u << 26 | 2u << 21, 0x001FF800},
         {"MTC1", 17u << 26 | 4u << 21, 0x001FF800},
         {"CTC1 31", 17u << 26 | 6u << 21 | 31u << 11, 0x001F0000},
+        {"CTC1", 17u << 26 | 6u << 21, 0x001FF800},
+        {"SQRT.S", FPU_S | 4, FIELDS}, {"RSQRT.S", FPU_S | 22, FIELDS}, {"MADD.S", FPU_S | 28, FIELDS},
+        {"MADDA.S", FPU_S | 30, FIELDS}, {"CVT.W.S", FPU_S | 36, FIELDS},
         {"ADD.S", FPU_S | 0, FIELDS}, {"SUB.S", FPU_S | 1, FIELDS}, {"MUL.S", FPU_S | 2, FIELDS},
         {"DIV.S", FPU_S | 3, FIELDS}, {"ABS.S", FPU_S | 5, FIELDS}, {"MOV.S", FPU_S | 6, FIELDS},
         {"NEG.S", FPU_S | 7, FIELDS}, {"ADDA.S", FPU_S | 24, FIELDS}, {"SUBA.S", FPU_S | 25, FIELDS},
@@ -240,25 +250,32 @@ TEST_F(EeDifferential, EveryCoprocessorAndMmiInstructionAloneInABlock)
         {"PAND", mmi2(18), REGS}, {"PXOR", mmi2(19), REGS}, {"PMTHI", mmi3(8), REGS},
         {"PMTLO", mmi3(9), REGS}, {"PCPYUD", mmi3(14), REGS}, {"POR", mmi3(18), REGS},
         {"PNOR", mmi3(19), REGS}, {"PCPYH", mmi3(27), REGS},
-        {"PSLLH", MMI | 52, REGS | 0x3C0}, {"PSRLH", MMI | 54, REGS | 0x3C0}, {"PSRAH", MMI | 55, REGS | 0x3C0},
+        {"PSLLH", MMI | 52, REGS | 0x7C0}, {"PSRLH", MMI | 54, REGS | 0x7C0}, {"PSRAH", MMI | 55, REGS | 0x7C0},
         {"PSLLW", MMI | 60, REGS | 0x7C0}, {"PSRLW", MMI | 62, REGS | 0x7C0}, {"PSRAW", MMI | 63, REGS | 0x7C0},
         {"MFHI1", MMI | 16, REGS}, {"MTHI1", MMI | 17, REGS}, {"MFLO1", MMI | 18, REGS},
         {"MTLO1", MMI | 19, REGS}, {"MULT1", MMI | 24, REGS}, {"MULTU1", MMI | 25, REGS},
         {"DIV1", MMI | 26, REGS}, {"DIVU1", MMI | 27, REGS}, {"MADD", MMI | 0, REGS}, {"PLZCW", MMI | 4, REGS},
         {"QMFC2", 18u << 26 | 1u << 21, 0x001FF800}, {"QMTC2", 18u << 26 | 5u << 21, 0x001FF800},
-        {"CTC2", 18u << 26 | 6u << 21, 0x001F7800},
+        {"CTC2", 18u << 26 | 6u << 21, 0x001F7800}, {"CFC2", 18u << 26 | 2u << 21, 0x001F7800},
+        {"BC2", 18u << 26 | 8u << 21 | 1, 0x001F0000},
         {"VADD", COP2 | 40, LANES | FIELDS}, {"VSUBy", COP2 | 5, LANES | FIELDS},
         {"VMADDq", COP2 | 33, LANES | FIELDS}, {"VMSUBi", COP2 | 39, LANES | FIELDS},
         {"VMAX", COP2 | 43, LANES | FIELDS}, {"VMULw", COP2 | 27, LANES | FIELDS},
         {"VOPMSUB", COP2 | 46, LANES | FIELDS}, {"VIAND", COP2 | 52, 0x000F7BC0}, {"VIOR", COP2 | 53, 0x000F7BC0},
+        {"VIADD", COP2 | 48, 0x000F7BC0}, {"VISUB", COP2 | 49, 0x000F7BC0}, {"VIADDI", COP2 | 50, 0x000F7FC0},
+        {"VADDx to VF0", COP2 | 0, LANES | 0x001FF800},
         {"VADDAx", special2(0), LANES | 0x001FF800}, {"VITOF4", special2(17), LANES | 0x001FF800},
         {"VFTOI12", special2(22), LANES | 0x001FF800}, {"VABS", special2(29), LANES | 0x001FF800},
         {"VOPMULA", special2(46), LANES | 0x001FF800}, {"VMOVE", special2(48), LANES | 0x001FF800},
         {"VMR32", special2(49), LANES | 0x001FF800}, {"VDIV", special2(56), 0x01FFF800},
         {"VSQRT", special2(57), 0x01FFF800}, {"VCLIP", special2(31), 0x001FF800},
+        {"VRGET", special2(65), LANES | 0x001FF800}, {"VRINIT", special2(66), 0x007FF800},
+        {"VRXOR", special2(67), 0x007FF800},
     };
     u32 state = 0x5EED1234;
+    for (bool x87 : {false, true})
     for (const Form &form : forms) {
+        withoutSse = x87;
         for (int n = 0; n < 32; n++) {
             u32 f = xorshift(state);
             u32 word = form.word | (f & form.drawn);
@@ -270,16 +287,18 @@ TEST_F(EeDifferential, EveryCoprocessorAndMmiInstructionAloneInABlock)
             if ((word >> 26) == 49) word = (word & ~0xFFFFu) | ((f >> 16) << 2 & 0xFFFC);
             std::vector<u32> code = {word, iType(9, 2, 2, 1), 2u << 26 | (CODE_BASE >> 2), 0};
             std::string diff = run(code, f, 1);
-            ASSERT_EQ("", diff) << form.name << " word " << std::hex << word;
+            ASSERT_EQ("", diff) << form.name << " word " << std::hex << word << (x87 ? " without SSE" : "");
         }
     }
 }
 
 // Random streams of integer, memory, branch, FPU and MMI instructions
-// (fall-backs included), run over many blocks.
+// (fall-backs included), run over many blocks; every other seed on the
+// road without SSE.
 TEST_F(EeDifferential, RandomInstructionStreams)
 {
     for (u32 seed = 1; seed <= 1500; seed++) {
+        withoutSse = seed & 1;
         u32 state = seed * 0x9E3779B9u;
         std::vector<u32> code = generateRegion(state, 24 + seed % 200);
         std::string diff = run(code, state, 200);

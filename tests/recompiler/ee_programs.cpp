@@ -64,12 +64,10 @@ TEST_P(EeRawProgram, EndsAsUnderTheInterpreter)
     EXPECT_EQ(interp.console, recText);
 }
 
-// r5900_fpu and vu_macro probe the very edges where the translations
-// differ by design (FCR0 written, VI on whole slots, the R generator, ...):
-// ee_coprocessor_differences shows each of those on its own.
 INSTANTIATE_TEST_SUITE_P(Programs, EeRawProgram,
                          ::testing::Values("ee_alu", "ee_branch", "ee_cprog", "ee_frame", "ee_loadstore",
                                            "ee_muldiv", "ee_trap", "ee_undefined", "r5900_cop0", "r5900_mmi",
+                                           "r5900_fpu", "vu_macro",
                                            "vif_chain", "ee_bench_crc", "r5900_bench_fpu", "r5900_bench_mmi",
                                            "vu_kick", "vu_bench_cop2"));
 
@@ -102,6 +100,7 @@ TEST_P(EeKernelProgram, PrintsWhatTheInterpreterPrints)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, EeKernelProgram,
-                         ::testing::Values("hle_startup", "rpc_printf", "rpc_heap", "rpc_files", "toolchain_hello"));
+                         ::testing::Values("hle_startup", "rpc_printf", "rpc_heap", "rpc_files", "toolchain_hello",
+                                           "coprocessor_edges"));
 
 } // namespace

@@ -45,6 +45,33 @@ inline u32 ordinaryFloat(u32 &state)
     return (v & 0x807FFFFF) | (120 + (v >> 23) % 16) << 23;
 }
 
+// An FPU operand: mostly ordinary, else one of the IEEE edges (NaNs of
+// either kind and sign with payloads, infinities, zeros, denormals, the
+// largest and smallest normals), on which both back ends must agree too.
+inline u32 fpuOperand(u32 &state)
+{
+    static const u32 edges[] = {
+        0x7FC00000, 0xFFC00000, 0x7FC12345, 0xFFFFFFFF, 0x7F800001, 0xFF800001, 0x7FBFFFFF, // NaNs
+        0x7F800000, 0xFF800000, 0x00000000, 0x80000000,                                    // Inf, zero
+        0x00000001, 0x80000001, 0x007FFFFF, 0x807FFFFF, 0x00400000,                        // denormals
+        0x7F7FFFFF, 0xFF7FFFFF, 0x00800000, 0x80800000, 0x3F800000, 0xBF800000,            // extremes, 1
+        0x4F000000, 0xCF000000, 0x4EFFFFFF,                                                // around 2^31
+    };
+    u32 pick = xorshift(state);
+    if ((pick & 7) < 3) return edges[(pick >> 3) % (sizeof edges / sizeof edges[0])];
+    return ordinaryFloat(state);
+}
+
+// A VI slot: the 16-bit edges, small values, or a slot whose upper half a
+// CTC2 filled.
+inline u32 viValue(u32 &state)
+{
+    static const u32 edges[] = {0, 1, 2, 0x7FFE, 0x7FFF, 0x8000, 0x8001, 0xFFFE, 0xFFFF, 0xFFFF8000, 0x12340001};
+    u32 pick = xorshift(state);
+    if (pick & 1) return edges[(pick >> 1) % (sizeof edges / sizeof edges[0])];
+    return xorshift(state) & 0x3FF;
+}
+
 inline u64 operandValue(u32 &state)
 {
     static const u64 specials[] = {
@@ -77,31 +104,33 @@ const u32 loads[] = {32, 33, 34, 35, 36, 37, 38, 39, 26, 27, 30, 55, 49};
 const u32 stores[] = {40, 41, 42, 43, 44, 45, 46, 31, 63, 57};
 const u32 unused[] = {19, 29, 48, 50, 52, 53, 56, 58, 60, 61, 47, 51};
 
-// A COP2 word: the transfers (CTC2 into the integer registers), the vector
-// operations and moves, and the VI loads, stores and logic; not CFC2, the
-// VI additions, the random generator or the micro-program calls, which
-// differ by design or start VU0 programs.
+// A COP2 word: the transfers (CFC2, CTC2 into the integer registers), the
+// vector operations and moves, the VI arithmetic, logic, loads and stores,
+// and R's VRINIT, VRXOR and VRGET; not VRNEXT, whose draw comes from the
+// host's generator (two runs draw different numbers), or the
+// micro-program calls, which start VU0 programs.
 inline u32 cop2Word(u32 r, u32 f, u32 rs, u32 rtDest, u32 rd)
 {
     const u32 lanes = (f & 0x01E00000);
-    switch ((r >> 8) % 5) {
+    switch ((r >> 8) % 6) {
     case 0: return 18u << 26 | 1u << 21 | rtDest << 16 | rd << 11;                    // QMFC2
     case 1: return 18u << 26 | 5u << 21 | (rs & 31) << 16 | rd << 11;                // QMTC2
     case 2: return 18u << 26 | 6u << 21 | (rs & 31) << 16 | (1 + rd % 15) << 11;     // CTC2
-    case 3: {
-        static const u32 special1[] = {0, 1, 2, 3, 4, 7, 8, 10, 12, 15, 16, 19, 20, 22, 24, 27, 28, 29, 30,
-                                       31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 52, 53};
+    case 3: return 18u << 26 | 2u << 21 | rtDest << 16 | (rd & 15) << 11;            // CFC2
+    case 4: {
+        static const u32 special1[] = {0,  1,  2,  3,  4,  7,  8,  10, 12, 15, 16, 19, 20, 22, 24, 27, 28, 29, 30, 31,
+                                       32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 52,
+                                       53, 48, 49, 50};
         u32 funct = pickOf(special1, r >> 11);
-        // The VI logic on the integer registers only; the vector operations
-        // never into VF0, where the translation leaves even the flags.
-        u32 fields = funct >= 52 ? f & 0x000F7BC0 : f & 0x001FFFC0;
-        if (funct < 48 && !(fields & 0x7C0)) fields |= 1u << 6;
+        // The VI operations on the integer registers only (VIADDI's
+        // immediate keeps its sign bit).
+        u32 fields = funct == 50 ? f & 0x000F7FC0 : funct >= 48 ? f & 0x000F7BC0 : f & 0x001FFFC0;
         return 18u << 26 | 1u << 25 | lanes | fields | funct;
     }
     default: {
         static const u32 special2[] = {0,  3,  5,  8,  13, 16, 17, 18, 19, 20, 21, 22, 23, 24, 28, 29, 30, 31, 32,
                                        35, 37, 40, 41, 42, 44, 45, 46, 47, 48, 49, 52, 53, 54, 55, 56, 57, 58, 59,
-                                       60, 61, 62, 63};
+                                       60, 61, 62, 63, 65, 66, 67};
         u32 idx = pickOf(special2, r >> 11);
         // As for special1: the VI fields of the load/store and move forms
         // name the integer registers only. A VI field of 16 or more names a
@@ -138,21 +167,22 @@ inline u32 generate(u32 &state, u32 at, u32 words, bool branchAllowed)
     if (kind < 63) return iType(pickOf(stores, r >> 8), base, rt, memOffset(imm));
     if (kind < 68) {
         // MMI: the destination is rd; the sub-tables come with their fields.
-        // The halfword shifts by 16 or more differ by design.
-        u32 funct = (r >> 8) & 63;
-        if (funct == 52 || funct == 54 || funct == 55) sa &= 15;
+        // Half of them are the immediate shifts, with every amount 0-31.
+        static const u32 shifts[] = {52, 54, 55, 60, 62, 63};
+        u32 funct = (r & 0x80) ? pickOf(shifts, r >> 8) : (r >> 8) & 63;
         return 28u << 26 | rType(rs, rt, destination(rd), sa, funct);
     }
     if (kind < 71) {
-        // COP1 moves (into a destination GPR) and arithmetic, leaving out
-        // what differs by design (ee_coprocessor_differences): control
-        // registers other than FCR31 and the x87 road's own rounding.
+        // COP1 moves (into a destination GPR) and arithmetic, every S
+        // function and a few empty slots; the control moves mostly on FCR31,
+        // else on any control register.
         static const u32 fmt[] = {0, 2, 4, 6, 16, 16, 16, 20};
-        static const u32 single[] = {0, 1, 2, 3, 5, 6, 7, 24, 25, 26, 29, 31, 40, 41, 48, 50, 52, 54, 8, 33};
+        static const u32 single[] = {0,  1,  2,  3,  4,  5,  6,  7,  22, 24, 25, 26, 28, 29,
+                                     30, 31, 36, 40, 41, 48, 50, 52, 54, 8,  33, 0,  2,  3};
         u32 which = fmt[(r >> 8) & 7];
         u32 t = which < 4 ? destination(rt) : rt;
         u32 low = f & 0xFFFF;
-        if (which == 2 || which == 6) low = (low & ~0xF800u) | 31u << 11;
+        if ((which == 2 || which == 6) && (r & 0x80)) low = (low & ~0xF800u) | 31u << 11;
         if (which == 16) low = (low & ~0x3Fu) | pickOf(single, r >> 11);
         if (which == 20) low = (low & ~0x3Fu) | 32;
         return 17u << 26 | which << 21 | t << 16 | low;
@@ -167,7 +197,7 @@ inline u32 generate(u32 &state, u32 at, u32 words, bool branchAllowed)
     if (kind < 78) return rType(rs, rt, rd, sa, (r & 0x100) ? 13 : 15); // BREAK, SYNC
     if (kind < 80) return pickOf(unused, r >> 8) << 26 | (f & 0x03FFFFFF);
     // Branches and jumps.
-    u32 b = (r >> 8) % 12;
+    u32 b = (r >> 8) % 13;
     u32 target = CODE_BASE + 4 * (xorshift(state) % words);
     switch (b) {
     case 0: return iType(4, rs, rt, (u32)offset);  // BEQ
@@ -184,6 +214,7 @@ inline u32 generate(u32 &state, u32 at, u32 words, bool branchAllowed)
     case 8: return rType(LINK, 0, 0, 0, 8);                   // JR ra
     case 9: return rType(LINK, 0, (r & 0x1000) ? (u32)LINK : 0u, 0, 9); // JALR
     case 10: return iType(4, 0, 0, (u32)offset);           // B
+    case 11: return iType(18, 8, (r >> 12) & 31, (u32)offset); // BC2 with any rt: 4-31 do nothing
     default: return iType(4, rs, rs, (u32)offset);          // always taken
     }
 }
@@ -215,8 +246,8 @@ inline void seedMachine(u32 &state, const std::vector<u32> &code)
         eeRegs.lo.UD[half] = operandValue(state);
     }
     std::memset(&eeFpuRegs, 0, sizeof eeFpuRegs);
-    for (int i = 0; i < 32; i++) eeFpuRegs.fpr[i].ul = ordinaryFloat(state);
-    eeFpuRegs.acc.ul = ordinaryFloat(state);
+    for (int i = 0; i < 32; i++) eeFpuRegs.fpr[i].ul = fpuOperand(state);
+    eeFpuRegs.acc.ul = fpuOperand(state);
     VuRegisters &vu = vu0State.regs;
     std::memset(&vu, 0, sizeof vu);
     for (int i = 0; i < 4; i++) vu.vf[0][i] = i == 3 ? 1.0f : 0.0f;
@@ -229,7 +260,7 @@ inline void seedMachine(u32 &state, const std::vector<u32> &code)
         u32 a = ordinaryFloat(state);
         std::memcpy(&vu.acc[i], &a, 4);
     }
-    for (int n = 1; n < 16; n++) vu.vi[n] = xorshift(state) & 0x3FF;
+    for (int n = 1; n < 16; n++) vu.vi[n] = viValue(state);
     vu.vi[VU_VPU_STAT] = VU_STOPPED;
     vu.vi[VU_I] = ordinaryFloat(state);
     vu.vi[VU_Q] = ordinaryFloat(state);
