@@ -40,7 +40,8 @@ mipsel-linux-gnu-gcc -march=mips32 "${common[@]}" "$src/bench/linux/start.S" "$k
 
 # An older runner without --cpu runs the interpreter alone.
 cpus=(interp rec)
-"$runner" 2>&1 | grep -q -- --cpu || cpus=(interp)
+usage=$("$runner" 2>&1 || true)
+grep -q -- --cpu <<<"$usage" || cpus=(interp)
 cpuArgs() { [ ${#cpus[@]} = 1 ] || echo "--cpu $1"; }
 
 # Both builds must agree before anything is timed: the Linux one exits
