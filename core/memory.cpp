@@ -126,12 +126,10 @@ template <typename T> u32 scratchRead(u32 a)
     return scratchInRange(a) ? blockLoad<T>(eeMemScratchpad, SCRATCH_MASK, a) : 0;
 }
 u64 scratchRead64(u32 a) { return scratchInRange(a) ? blockLoad<u64>(eeMemScratchpad, SCRATCH_MASK, a) : 0; }
+// A 128-bit read that misses leaves its output (the load's rt) as it was.
 void scratchRead128(u32 a, u64 *out)
 {
-    if (!scratchInRange(a)) {
-        out[0] = out[1] = 0;
-        return;
-    }
+    if (!scratchInRange(a)) return;
     out[0] = blockLoad<u64>(eeMemScratchpad, SCRATCH_MASK, a);
     out[1] = blockLoad<u64>(eeMemScratchpad, SCRATCH_MASK, a + 8);
 }
@@ -187,10 +185,9 @@ u64 iopHwR64(u32)
     conPrintf("pshR64!!\n");
     return 0;
 }
-void iopHwR128(u32, u64 *out)
+void iopHwR128(u32, u64 *)
 {
     conPrintf("pshR128!!\n");
-    out[0] = out[1] = 0;
 }
 void iopHwW8(u32 a, u32 v) { iopHwWrite8(a & HW_MASK, (u8)v); }
 void iopHwW16(u32 a, u32 v) { iopHwWrite16(a & HW_MASK, (u16)v); }
@@ -240,15 +237,13 @@ u64 tlbRead64(u32 a)
     EeMemRead64Fn h = tlbTarget(eeMemRead64Handlers, &tlbRead64, a, &pa);
     return h ? h(pa) : 0;
 }
-// A 128-bit hit is two 64-bit reads at the translated address.
+// A 128-bit hit is two 64-bit reads at the translated address; a miss
+// leaves the output as it was.
 void tlbRead128(u32 a, u64 *out)
 {
     u32 pa;
     EeMemRead64Fn h = tlbTarget(eeMemRead64Handlers, &tlbRead64, a, &pa);
-    if (!h) {
-        out[0] = out[1] = 0;
-        return;
-    }
+    if (!h) return;
     out[0] = h(pa);
     out[1] = eeMemRead64Handlers->page[(pa + 8) >> 16] == &tlbRead64 ? 0 : eeMemRead64(pa + 8);
 }

@@ -48,13 +48,14 @@ TEST_F(EeMemory, UnmappedPagesReadZeroAndDropWrites)
                 : c.size == 32 ? eeMemRead32(c.address) : eeMemRead64(c.address);
         EXPECT_EQ(got, c.expected) << std::hex << c.address << " size " << std::dec << c.size;
     }
+    // A 128-bit miss leaves the load's register as it was.
     u64 out[2] = {0x1111, 0x2222};
     eeMemRead128(0x40000000, out);
-    EXPECT_EQ(out[0], 0u);
-    EXPECT_EQ(out[1], 0u) << "a 128-bit miss yields zero";
-    out[0] = out[1] = 0x3333;
+    EXPECT_EQ(out[0], 0x1111u);
+    EXPECT_EQ(out[1], 0x2222u) << "an unmapped page";
     eeMemRead128(0x70004000, out);
-    EXPECT_EQ(out[0] | out[1], 0u) << "so does one past the scratchpad";
+    EXPECT_EQ(out[0], 0x1111u);
+    EXPECT_EQ(out[1], 0x2222u) << "past the scratchpad";
 }
 
 TEST_F(EeMemory, TlbHitGoesToTheTranslatedRegionOnce)
@@ -74,8 +75,10 @@ TEST_F(EeMemory, TlbHitGoesToTheTranslatedRegionOnce)
     eeMemWrite32(0x50000000, 1);
     EXPECT_EQ(eeMemRead32(0x50000000), 0u);
     EXPECT_EQ(eeMemRead16(0x50000000), 0u);
+    q[0] = q[1] = 0x4444;
     eeMemRead128(0x50000000, q);
-    EXPECT_EQ(q[0] | q[1], 0u);
+    EXPECT_EQ(q[0], 0x4444u) << "the miss leaves the output";
+    EXPECT_EQ(q[1], 0x4444u);
 }
 
 std::string consoleText;
@@ -92,7 +95,8 @@ TEST_F(EeMemory, IopHardwareHasNoWidePorts)
     eeMemWrite128(0xBF801070, q);
     platformSetConsoleHook(nullptr, nullptr);
     EXPECT_EQ(consoleText, "pshR64!!\npshR128!!\npshW64!!\npshW128!!\n");
-    EXPECT_EQ(q[0] | q[1], 0u);
+    EXPECT_EQ(q[0], 5u) << "the 128-bit read left its output";
+    EXPECT_EQ(q[1], 5u);
 }
 
 TEST_F(EeMemory, RamWritesClearRecompiledSlotsOnlyUnderTheRecompiler)
