@@ -39,7 +39,20 @@ const CfgValue cfgValues[] = {
     {"Cpu", nullptr, (u32 *)&config.Cpu, false},
     {"varLog", nullptr, &varLog, false},
     {"Lang", config.Lang, nullptr, false},
+    // Optional, and stored only when the user named other files.
+    {"Mcd1", config.Mcd1, nullptr, false},
+    {"Mcd2", config.Mcd2, nullptr, false},
 };
+
+// A card path as stored: absent when it is the default file (or none).
+bool isDefaultCard(const CfgValue &v)
+{
+    if (v.text == config.Mcd1)
+        return !*v.text || !strcmp(v.text, CFG_DEFAULT_MCD1);
+    if (v.text == config.Mcd2)
+        return !*v.text || !strcmp(v.text, CFG_DEFAULT_MCD2);
+    return false;
+}
 
 const size_t fieldSize = sizeof config.Bios;
 
@@ -71,6 +84,8 @@ int cfgLoad()
     RegKey *key = regOpenKey(cfgKeyName);
     if (!key)
         return -1;
+    // Cards the store does not name use their default files.
+    cfgSetCardDefaults();
     for (const CfgValue &v : cfgValues) {
         if (v.number) {
             readNumber(key, v);
@@ -97,6 +112,8 @@ void cfgSave()
     for (const CfgValue &v : cfgValues) {
         if (v.number)
             regSetDword(key, v.name, *v.number);
+        else if (isDefaultCard(v))
+            continue;
         else
             regSetString(key, v.name, v.text, strnlen(v.text, fieldSize - 1));
     }
@@ -110,6 +127,13 @@ void cfgSetDefaults()
     strcpy(config.Bios, "HLE");
     strcpy(config.PluginsDir, "Plugins\\");
     config.Cpu = 1;
+    cfgSetCardDefaults();
+}
+
+void cfgSetCardDefaults()
+{
+    strcpy(config.Mcd1, CFG_DEFAULT_MCD1);
+    strcpy(config.Mcd2, CFG_DEFAULT_MCD2);
 }
 
 void cfgFirstRun()

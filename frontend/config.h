@@ -26,9 +26,18 @@ struct Config {
 extern Config config;
 extern u32 varLog;
 
+// The memory cards' files when the store names none (stored form, relative
+// to the working directory; the folder is made on the first save).
+#define CFG_DEFAULT_MCD1 "Memcards\\Mcd001.mcr"
+#define CFG_DEFAULT_MCD2 "Memcards\\Mcd002.mcr"
+
 // 0, or -1 when the key or one of its eight required strings is missing.
+// Mcd1 and Mcd2 are read when stored, else they get the default files.
 int cfgLoad();
+// Mcd1 and Mcd2 are written only when they differ from the defaults.
 void cfgSave();
+// Both card paths to their default files.
+void cfgSetCardDefaults();
 // First run: the zeroed record with the built-in BIOS, the default
 // directories and the interpreter.
 void cfgSetDefaults();

@@ -110,6 +110,19 @@ static long long fileSize(const char *host)
     return S_ISREG(st.st_mode) ? (long long)st.st_size : -2;
 }
 
+// The card's own folder (such as the default "Memcards") is made on its
+// first save; folders above it must exist.
+static void makeFolderOf(const char *host)
+{
+    const char *slash = strrchr(host, '/');
+    if (!slash || slash == host)
+        return;
+    std::string folder(host, slash - host);
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0 && errno == ENOENT)
+        mkdir(folder.c_str(), 0755);
+}
+
 int mcdCreateFile(const char *path, const McdImage *image)
 {
     char host[512], temp[520];
@@ -123,6 +136,7 @@ int mcdCreateFile(const char *path, const McdImage *image)
         reportFailure(path, "not a card file of a known size, left alone", 0);
         return -1;
     }
+    makeFolderOf(host);
     snprintf(temp, sizeof temp, "%s.tmp", host);
     static u8 header[MCD_GME_HEADER_SIZE];
     u32 headerSize = headerForPath(host, header);

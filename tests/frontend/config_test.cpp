@@ -116,9 +116,42 @@ TEST_F(ConfigStore, SaveAndLoadRoundTripEveryStoredValue)
     EXPECT_EQ(0x55555555, config.HleBios);
     EXPECT_EQ(0x55555555, config.VideoMode);
     EXPECT_EQ(0x55555555, config.MdecOptions);
-    EXPECT_EQ('\x55', config.Mcd1[0]);
-    EXPECT_EQ('\x55', config.Mcd2[255]);
+    // Cards the store does not name get their default files.
+    EXPECT_STREQ(CFG_DEFAULT_MCD1, config.Mcd1);
+    EXPECT_STREQ(CFG_DEFAULT_MCD2, config.Mcd2);
     EXPECT_TRUE(boxes.empty());
+}
+
+// The card files: the defaults unless the store names others; a stored one
+// is read, never required, and kept by every later save.
+TEST_F(ConfigStore, CardFilesAreTheDefaultsUnlessTheStoreNamesOthers)
+{
+    EXPECT_STREQ(CFG_DEFAULT_MCD1, "Memcards\\Mcd001.mcr");
+    EXPECT_STREQ(CFG_DEFAULT_MCD2, "Memcards\\Mcd002.mcr");
+    const struct {
+        const char *lines;
+        const char *mcd1, *mcd2;
+    } cases[] = {
+        {"", CFG_DEFAULT_MCD1, CFG_DEFAULT_MCD2},
+        {"\"Mcd1\"=\"Cards\\\\mine.mcr\"\n", "Cards\\mine.mcr", CFG_DEFAULT_MCD2},
+        {"\"Mcd2\"=\"/saves/two.gme\"\n", CFG_DEFAULT_MCD1, "/saves/two.gme"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lines);
+        writeKey(std::string(allRequired) + c.lines);
+        memset(&config, 0, sizeof config);
+        ASSERT_EQ(0, cfgLoad());
+        EXPECT_STREQ(c.mcd1, config.Mcd1);
+        EXPECT_STREQ(c.mcd2, config.Mcd2);
+        // A save (a language change, say) keeps what the user stored and
+        // adds nothing for the defaults.
+        guiChangeLanguage("de");
+        EXPECT_STREQ(c.mcd1, config.Mcd1);
+        EXPECT_STREQ(c.mcd2, config.Mcd2);
+        const std::string text = readFile(keyPath());
+        EXPECT_NE(std::string::npos, text.find(c.lines)) << text;
+        EXPECT_EQ(std::string::npos, text.find("Memcards")) << text;
+    }
 }
 
 TEST_F(ConfigStore, FirstRunGivesTheDefaultsAndTheMessage)
@@ -133,6 +166,8 @@ TEST_F(ConfigStore, FirstRunGivesTheDefaultsAndTheMessage)
     strcpy(expected.BiosDir, "Bios\\");
     strcpy(expected.Bios, "HLE");
     strcpy(expected.PluginsDir, "Plugins\\");
+    strcpy(expected.Mcd1, CFG_DEFAULT_MCD1);
+    strcpy(expected.Mcd2, CFG_DEFAULT_MCD2);
     expected.Cpu = 1;
     EXPECT_EQ(0, memcmp(&expected, &config, sizeof config));
 

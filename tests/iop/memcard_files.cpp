@@ -148,7 +148,8 @@ TEST_F(McdFiles, FailedSaveLosesNothing)
         void (*prepare)(const std::string &path);
     };
     const Case cases[] = {
-        {"folder missing", dir + "/missing/card.ps2", nullptr},
+        // The card's own folder is made, but not the folders above it.
+        {"folders missing", dir + "/missing/deeper/card.ps2", nullptr},
         {"folder is a file", old + "/card.ps2", nullptr},
         // The temporary file cannot be made: a directory holds its name.
         {"temporary file blocked", old,

@@ -9,6 +9,9 @@
 // program starts, until it parks in its RPC loop (as a module that
 // registers a server would).
 //
+// The memory cards are the desktop program's default files,
+// Memcards/Mcd001.mcr and Mcd002.mcr in the working directory.
+//
 // Exit status: 0 end reached or program ended, 1 budget spent, 2 loading
 // failed (or the recompiler stopped on an unrecoverable error).
 #include <elf.h>
@@ -150,6 +153,8 @@ int main(int argc, char **argv)
     setText(config.PAD2, "test_pad_b.so");
     setText(config.SPU2, "test_spu2.so");
     setText(config.CDVD, "test_cdvd.so");
+    // The desktop program's card files, in the working directory.
+    cfgSetCardDefaults();
     config.PsxOut = 1;
     config.Cpu = cpu;
     recFatalHook = recompilerFailed;
