@@ -18,10 +18,13 @@ u8 rb(u32 a)
     return h ? h[a & 0xFFFF] : 0;
 }
 
+// What was translated from the byte written is forgotten.
 void wb(u32 a, u8 v)
 {
-    if (u8 *h = iopMemReadLut[a >> 16])
+    if (u8 *h = iopMemReadLut[a >> 16]) {
         h[a & 0xFFFF] = v;
+        iopMemForget(a, 1);
+    }
 }
 
 u32 textLength(u32 a)

@@ -12,6 +12,7 @@
 #include "iop/iop_cpu.h"
 #include "iop/iop_hw.h"
 #include "core/memory.h"
+#include "recompiler/rec_ee.h"
 
 u8 *iopMemRam;
 u8 *iopHwRegs;
@@ -170,7 +171,7 @@ void iopMemWrite8(u32 address, u8 value)
     u8 *host = iopMemWriteLut[address >> 16];
     if (host) {
         host[address & 0xFFFF] = value;
-        iopCpu->clear(address, 1);
+        iopMemForget(address, 1);
         return;
     }
     if (page == 0x1D00) {
@@ -193,7 +194,7 @@ void iopMemWrite16(u32 address, u16 value)
     u8 *host = iopMemWriteLut[address >> 16];
     if (host) {
         store16(host + (address & 0xFFFF), value);
-        iopCpu->clear(address, 1);
+        iopMemForget(address, 2);
         return;
     }
     if (page == 0x1D00)
@@ -239,7 +240,7 @@ void iopMemWrite32(u32 address, u32 value)
     u8 *host = iopMemWriteLut[address >> 16];
     if (host) {
         store32(host + (address & 0xFFFF), value);
-        iopCpu->clear(address, 1);
+        iopMemForget(address, 4);
         return;
     }
     if (address == IOP_CACHE_CONTROL)
@@ -267,12 +268,22 @@ static u8 *iopMemView(u32 address, u32 size)
     return base + (address & 0xFFFF);
 }
 
+void iopMemForget(u32 address, u32 size)
+{
+    if (size == 0)
+        size = 1;
+    if ((address >> 16) - 0x4000 < 0x200)
+        recClearRam(address & (EE_RAM_SIZE - 1), size);
+    else
+        iopCpu->clear(address & ~3u, ((address & 3) + size + 3) / 4);
+}
+
 // A span may be written through: what was translated from it is stale.
 u8 *iopMemSpan(u32 address, u32 size)
 {
     u8 *p = iopMemView(address, size);
     if (p)
-        iopCpu->clear(address & ~3u, ((address & 3) + (size ? size : 1) + 3) / 4);
+        iopMemForget(address, size);
     return p;
 }
 

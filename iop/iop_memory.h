@@ -44,6 +44,9 @@ void iopMemWrite32(u32 address, u32 value);
 
 // Host view of [address, address + size), or null (size 0 checks one byte).
 u8 *iopMemSpan(u32 address, u32 size);
+// Forgets what was translated from bytes written at an IOP address: the
+// IOP's own blocks, or the EE's through the IOP's window on EE RAM.
+void iopMemForget(u32 address, u32 size);
 // Word at address (aligned down) through the read table; false if unmapped.
 bool iopMemPeek32(u32 address, u32 *out);
 // Guest string at address into out (at most outSize - 1 chars, always

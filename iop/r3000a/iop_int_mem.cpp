@@ -33,7 +33,7 @@ static inline void storeWord(u32 a, u32 v)
         return;
     }
     memcpy(host + (a & 0xFFFC), &v, 4);
-    iopCpu->clear(a & ~3u, 1);
+    iopMemForget(a & ~3u, 4);
 }
 
 void iopIntLB() { u32 v = (u32)(s32)(s8)iopMemRead8(address()); iopSetGpr(IOP_RT, v); }

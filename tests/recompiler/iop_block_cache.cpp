@@ -9,6 +9,7 @@
 
 #include "core/memory.h"
 #include "frontend/config.h"
+#include "iop/iop_hle_bios.h"
 #include "iop/iop_hle_modules.h"
 #include "recompiler/iop_rec.h"
 #include "recompiler/iop_rec_compile.h"
@@ -108,6 +109,16 @@ TEST_F(IopBlockCache, CodeWithoutSlotsOrPagesIsFatal)
     EXPECT_EQ(CODE_BASE + 64, iopRegs.pc);
 }
 
+// One of the HLE BIOS's A0 calls with its arguments.
+void libcCall(u32 number, u32 a0, u32 a1, u32 a2)
+{
+    iopRegs.gpr[4] = a0;
+    iopRegs.gpr[5] = a1;
+    iopRegs.gpr[6] = a2;
+    if (!iopBiosTableA0[number]) iopHleInstallLibc();
+    iopBiosTableA0[number]();
+}
+
 // Blocks at four consecutive words; then one write, and which of the four
 // slots it forgot.
 TEST_F(IopBlockCache, WritesForgetTheBlocksOfTheWordsTheyWrite)
@@ -127,10 +138,18 @@ TEST_F(IopBlockCache, WritesForgetTheBlocksOfTheWordsTheyWrite)
         {"the EE storing into IOP RAM", [](u32 b) { eeMemWrite32(0x1C000000 + b + 8, 0); }, 1u << 2},
         {"an EE host span over IOP RAM", [](u32 b) { eeMemHostSpan(0xBC000000 + b, 16); }, 0xF},
         {"a page without slots", [](u32) { iopRecClear(0x1F800000, 4); iopRecClear(0x00800000, 4); }, 0},
+        // The HLE BIOS's string writers, their text at b + 0x100.
+        {"strcpy", [](u32 b) { libcCall(0x19, b + 4, b + 0x100, 0); }, 1u << 1},
+        {"strcat", [](u32 b) { libcCall(0x15, b + 8, b + 0x100, 0); }, 3u << 2}, // after "a,"
+        {"strncpy", [](u32 b) { libcCall(0x1A, b + 12, b + 0x100, 4); }, 1u << 3},
+        {"strncat", [](u32 b) { libcCall(0x16, b, b + 0x100, 1); }, 1u << 0},
+        {"strtok", [](u32 b) { libcCall(0x23, b + 8, b + 0x104, 0); }, 1u << 2},
     };
     for (const Case &c : cases) {
         iopRecReset();
-        place(CODE_BASE, {NOP, NOP, NOP, NOP, 0x03E00008, NOP});
+        // Word 2 reads as the text "a," (addu a1, zero, zero).
+        place(CODE_BASE, {NOP, NOP, 0x00002C61, NOP, 0x03E00008, NOP});
+        place(CODE_BASE + 0x100, {0x00006261 /* "ab" */, 0x0000002C /* "," */});
         iopRegs.gpr[31] = CODE_BASE;
         for (u32 i = 0; i < 4; i++) ASSERT_TRUE(runBlock(CODE_BASE + 4 * i));
         c.write(CODE_BASE);
