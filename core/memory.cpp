@@ -78,12 +78,16 @@ template <typename T> inline void blockStore(u8 *block, u32 mask, u32 address, T
     for (u32 i = 0; i < sizeof(T); i++) block[(address + i) & mask] = (u8)(value >> (8 * i));
 }
 
-// Forget the recompiled block that starts at the word written.
+// Forget the recompiled blocks over the word written; a slot of 0 means
+// none covers it.
 inline void recClearWord(u32 address)
 {
     if (config.Cpu != 0 || !recBlockLut) return;
-    u8 *slots = recBlockLut[address >> 16];
-    if (slots) std::memset(slots + (address & 0xFFFC), 0, 4);
+    const u8 *slots = recBlockLut[address >> 16];
+    u32 slot;
+    if (!slots) return;
+    std::memcpy(&slot, slots + (address & 0xFFFC), 4);
+    if (slot) recClearRam(address & RAM_MASK & ~3u, 4);
 }
 
 inline void iopClearWord(u32 address)

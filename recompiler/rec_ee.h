@@ -5,7 +5,10 @@
 #include "platform/types.h"
 
 // One pointer per 64 KiB guest page, to that page's 32-bit block slots (the
-// slot of address a at byte offset a & 0xFFFC), or null.
+// slot of address a at byte offset a & 0xFFFC), or null. A slot holds the
+// host code of the block that starts at its word, REC_SLOT_COVERED for a
+// word inside some block where none starts, or 0: every word of a block in
+// force is non-zero, so a store that finds 0 cannot hit translated code.
 typedef u8 *RecBlockLut[0x10000];
 extern u8 **recBlockLut;
 
@@ -18,6 +21,9 @@ enum : u32 {
     // block end.
     REC_CODE_RESERVE = 1024,
     REC_BLOCK_LIMIT = 1500,
+    // The words one block can span: the limit and a delay slot.
+    REC_BLOCK_SPAN = REC_BLOCK_LIMIT + 1,
+    REC_SLOT_COVERED = 1,
 };
 
 extern u8 *recCodeBuffer;
@@ -50,8 +56,11 @@ u8 *recEmitBranchTestStub(u8 *at);
 // (the hook must not return).
 extern void (*recFatalHook)();
 
-// Forgets the blocks of every word in [ramOffset, ramOffset + bytes) of EE
-// RAM: for host code that writes guest RAM directly (DMA, loaders, HLE).
+// Forgets every block that covers a word in [ramOffset, ramOffset + bytes)
+// of EE RAM: for the RAM store routines, translated stores that find a
+// covered word, and host code that writes guest RAM directly (DMA,
+// loaders, HLE, the IOP through its window). Nothing while the
+// interpreter is the CPU.
 void recClearRam(u32 ramOffset, u32 bytes);
 
 #endif

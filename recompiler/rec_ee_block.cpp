@@ -19,6 +19,7 @@
 #include "recompiler/cpuid.h"
 #include "recompiler/rec_buffer.h"
 #include "recompiler/rec_ee_compile.h"
+#include "recompiler/x86_emit.h"
 
 u8 **recBlockLut;
 u8 *recCodeBuffer;
@@ -125,19 +126,94 @@ void resetBuffer()
 
 } // namespace
 
+bool recCanFetch(u32 address) { return eeMemLut[address >> 16] && recBlockLut[address >> 16]; }
+
 // Only pages with slots are fetched from: each is a whole 64 KiB of RAM or
-// ROM, so the aligned word never leaves its host block.
+// ROM, so the aligned word never leaves its host block. Every word past the
+// block's first is marked covered, so that a store into it finds translated
+// code there.
 u32 recFetch(u32 address)
 {
-    const u8 *page = eeMemLut[address >> 16];
-    if (page && recBlockLut[address >> 16]) {
+    if (recCanFetch(address)) {
         u32 word;
-        std::memcpy(&word, page + (address & 0xFFFC), 4);
+        std::memcpy(&word, eeMemLut[address >> 16] + (address & 0xFFFC), 4);
+        u32 *slot = slotOf(address);
+        if (*slot == 0 && (address & ~3u) != (recBlockStartPc & ~3u)) *slot = REC_SLOT_COVERED;
         return word;
     }
     // The half-written block must not be found again.
     if (u32 *slot = slotOf(recBlockStartPc)) *slot = 0;
     recFatalError();
+}
+
+namespace {
+
+// Code placed after the block's end: a store's call to forget the blocks it
+// wrote into, and a block's ends after a store that dropped it.
+struct LateStub {
+    u8 *from;  // rel32 displacement that leads here
+    u8 *back;  // where a drop returns to; null for an end
+    u32 value; // bytes dropped, or the pc the end leaves
+    u32 words; // words run up to an end
+    u8 mmx;    // MMX state at the jump
+};
+// Each instruction leaves at most three (a doubleword store's two words
+// and its end).
+LateStub lateStubs[3 * REC_BLOCK_SPAN];
+u32 lateStubCount;
+// The room one stub takes at most.
+const u32 LATE_STUB_BYTES = 48;
+
+bool inRamSlots(const void *p) { return (uintptr_t)p - (uintptr_t)ramBlocks < RAM_SLOTS; }
+bool blockInRam() { return inRamSlots(recBlockLut[recBlockStartPc >> 16]); }
+
+void emitMmxFlush(u8 mmx)
+{
+    if (!mmx) return;
+    if (recHas3dnow)
+        x86Femms();
+    else
+        x86Emms();
+}
+
+void emitLateStubs()
+{
+    for (u32 i = 0; i < lateStubCount; i++) {
+        const LateStub &s = lateStubs[i];
+        x86PatchRel32(s.from);
+        emitMmxFlush(s.mmx);
+        if (s.back) {
+            // The RAM offset stays for the next word's test.
+            x86PushReg(EAX);
+            x86PushImm(s.value);
+            x86PushReg(EAX);
+            x86CallAbs((const void *)recClearRam);
+            x86AddRegImm(ESP, 8);
+            x86PopReg(EAX);
+            x86JmpAbs(s.back);
+            continue;
+        }
+        x86MovMemImm(&eeRegs.pc, s.value);
+        x86AddMemImm(&eeRegs.cycle, s.words);
+        x86AddMemImm(&eeRegs.cp0[EE_CP0_COUNT], 2 * s.words);
+        x86Ret();
+    }
+    lateStubCount = 0;
+}
+
+} // namespace
+
+void recDropCodeLater(u8 *from, u32 bytes)
+{
+    lateStubs[lateStubCount++] = {from, x86EmitPtr, bytes, 0, recMmxInUse};
+}
+
+void recEndIfCodeWritten()
+{
+    if (recInDelaySlot || !blockInRam()) return;
+    x86CmpMemImm(slotOf(recBlockStartPc), 0);
+    u8 *from = x86JccRel32(0x4); // JE
+    lateStubs[lateStubCount++] = {from, nullptr, recCompilePc, (recCompilePc - recBlockStartPc) >> 2, recMmxInUse};
 }
 
 namespace {
@@ -162,8 +238,12 @@ u8 *compile()
 // so is a block that finds the buffer full under running blocks.
 void runSlowly(u32 pc)
 {
-    u32 *slot = slotOf(pc);
-    if (!slot) recFatalError();
+    // Code where no slots are (the scratchpad, an unmapped page, the IOP's
+    // RAM window) runs through the interpreter one block at a time.
+    if (!slotOf(pc)) {
+        eeIntExecuteBlock();
+        return;
+    }
     u8 *code = (pc & 3) ? nullptr : compile();
     if (!code) {
         eeIntExecuteBlock();
@@ -180,7 +260,7 @@ inline void runBlock()
     u32 pc = eeRegs.pc;
     const u8 *slots = recBlockLut[pc >> 16];
     u32 code;
-    if (__builtin_expect(slots && !(pc & 3) && (code = *(const u32 *)(slots + (pc & 0xFFFF))), 1)) {
+    if (__builtin_expect(slots && !(pc & 3) && (code = *(const u32 *)(slots + (pc & 0xFFFF))) > REC_SLOT_COVERED, 1)) {
         runDepth++;
         ((void (*)())(uintptr_t)code)();
         runDepth--;
@@ -236,9 +316,38 @@ void recShutdown()
 
 void recClear(u32 address, u32 words)
 {
-    for (u32 i = 0; i < words; i++)
-        if (u32 *slot = slotOf(address + 4 * i)) *slot = 0;
+    for (u32 i = 0; i < words; i++) {
+        u32 a = address + 4 * i;
+        u32 *slot = slotOf(a);
+        if (!slot || *slot == 0) continue;
+        if (inRamSlots(slot))
+            recClearRam((u32)((u8 *)slot - ramBlocks), 4);
+        else
+            *slot = 0;
+    }
 }
+
+namespace {
+
+// The blocks that start before the word at `first` and reach it: every
+// word of a block is non-zero, so they start in the run of non-zero slots
+// just below it (at most a block's span). The run is cleared whole.
+void dropReachingInto(u32 *slots, u32 first)
+{
+    if (slots[first] == 0) return;
+    u32 stop = first > REC_BLOCK_SPAN ? first - REC_BLOCK_SPAN : 0;
+    for (u32 w = first; w > stop && slots[w - 1]; w--) slots[w - 1] = 0;
+}
+
+// The covered marks just past a cleared range belong to blocks that may
+// have been dropped with it; a mark left would only cost a drop later.
+void dropMarksFrom(u32 *slots, u32 first)
+{
+    u32 end = first + REC_BLOCK_SPAN < RAM_SLOTS / 4 ? first + REC_BLOCK_SPAN : RAM_SLOTS / 4;
+    for (u32 w = first; w < end && slots[w] == REC_SLOT_COVERED; w++) slots[w] = 0;
+}
+
+} // namespace
 
 void recClearRam(u32 ramOffset, u32 bytes)
 {
@@ -246,6 +355,8 @@ void recClearRam(u32 ramOffset, u32 bytes)
     u32 end = bytes > EE_RAM_SIZE - ramOffset ? EE_RAM_SIZE : ramOffset + bytes;
     u32 first = ramOffset & ~3u;
     u32 last = (end + 3) & ~3u;
+    u32 *slots = (u32 *)ramBlocks;
+    dropReachingInto(slots, first / 4);
     // Whole pages inside a large range are dropped rather than written, so
     // clearing never commits slot memory that was never used.
     const u32 page = 0x1000;
@@ -254,9 +365,10 @@ void recClearRam(u32 ramOffset, u32 bytes)
         std::memset(ramBlocks + first, 0, inner - first);
         recZeroMapped(ramBlocks + inner, innerEnd - inner);
         std::memset(ramBlocks + innerEnd, 0, last - innerEnd);
-        return;
+    } else {
+        std::memset(ramBlocks + first, 0, last - first);
     }
-    std::memset(ramBlocks + first, 0, last - first);
+    if (last < EE_RAM_SIZE) dropMarksFrom(slots, last / 4);
 }
 
 void recCompileBlock()
@@ -270,11 +382,15 @@ void recCompileBlock()
     recMmxInUse = 0;
     recBlockCount = 0;
     recBranchFlag = 0;
+    lateStubCount = 0;
     u32 overflows = x86Rel8Overflows;
     const u8 *last = recCodeBuffer + REC_CODE_SIZE - REC_CODE_RESERVE;
     for (;;) {
-        // The rest of the buffer must hold one more translation and the end.
-        if (recBlockCount > 0 && x86EmitPtr > last) break;
+        // The rest of the buffer must hold one more translation, the end
+        // and the stubs after it.
+        if (recBlockCount > 0 && x86EmitPtr + lateStubCount * LATE_STUB_BYTES > last) break;
+        // A block ends where its page's slots do (the end of RAM).
+        if (recBlockCount > 0 && !recCanFetch(recCompilePc)) break;
         u32 word = recFetch(recCompilePc);
         eeRegs.code = word;
         recCompilePc += 4;
@@ -288,6 +404,7 @@ void recCompileBlock()
         x86MovMemReg(&eeRegs.pc, EAX);
     }
     recEndBlock();
+    emitLateStubs();
     recSavedPtr = x86EmitPtr;
     // A jump that missed its landing point would run wrong code.
     if (x86Rel8Overflows != overflows) recFatalError();

@@ -40,13 +40,14 @@ bool changesPc(u32 w)
 }
 
 // A delay slot that sets pc itself (where the interpreter lets a not-taken
-// branch's slot run as an ordinary instruction, and nests a taken one) is
-// left with its branch to the interpreter's handler.
+// branch's slot run as an ordinary instruction, and nests a taken one), or
+// one on a page without slots (past the end of RAM), is left with its
+// branch to the interpreter's handler.
 template <void (*handler)(), void (*translate)()> void branch()
 {
     if (recInDelaySlot)
         recCallInterpreter(handler);
-    else if (changesPc(recFetch(recCompilePc)))
+    else if (!recCanFetch(recCompilePc) || changesPc(recFetch(recCompilePc)))
         recTerminate(handler);
     else
         translate();

@@ -61,6 +61,20 @@ extern u32 recInDelaySlot;
 void recCompileDelaySlot();
 // Lands every pending jump of recJumpPatch on the current position.
 void recPatchPending();
+// Whether the word at a guest address can be part of a block: its page has
+// slots (a page without them runs through the interpreter).
+bool recCanFetch(u32 address);
+// After a store: when it dropped the running block (its first slot is 0 --
+// it wrote a word of the block), the block ends here, so the next
+// instruction is fetched and translated anew. In a delay slot the branch
+// still lands; the block runs anew next time.
+void recEndIfCodeWritten();
+// A store's way out when the slot of the RAM word it wrote (its RAM offset
+// in EAX) is not 0: the recorded jump (rel32 displacement at
+// `from`) leads to code, after the block, that forgets the blocks over
+// `bytes` bytes at the RAM offset in EAX and comes back to the current
+// position.
+void recDropCodeLater(u8 *from, u32 bytes);
 
 void recNull();
 // The translator families' table entries.

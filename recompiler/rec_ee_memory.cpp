@@ -57,14 +57,18 @@ void ramRoad(u32 size)
     x86AddRegMem(ECX, &eeMemRam);
 }
 
-// What the RAM store routine does after the store: the slots of the words
-// written are cleared while the recompiler is the CPU.
+// What the RAM store routine does after the store while the recompiler is
+// the CPU: a word whose slot is not 0 is translated code, whose blocks are
+// forgotten (out of line; most stores find 0 and go on).
 void forgetWords(u32 words)
 {
     x86CmpMemImm(&config.Cpu, 0);
     u8 *skip = x86JneRel8(0);
     x86AndRegImm(EAX, (EE_RAM_SIZE - 1) & ~3u);
-    for (u32 i = 0; i < words; i++) x86MovBaseImm(EAX, (u32)(uintptr_t)recBlockLut[0] + 4 * i, 0);
+    for (u32 i = 0; i < words; i++) {
+        x86CmpBaseImm(EAX, (u32)(uintptr_t)recBlockLut[0] + 4 * i, 0);
+        recDropCodeLater(x86JccRel32(0x5), 4 * words); // JNE
+    }
     x86PatchRel8(skip);
 }
 
@@ -163,6 +167,14 @@ template <bool isLoad> void quad()
     x86PushReg(EAX);
     x86CallAbs(isLoad ? (const void *)recMemRead128 : (const void *)recMemWrite128);
     x86AddRegImm(ESP, 8);
+    if (!isLoad) recEndIfCodeWritten();
+}
+
+// The interpreter's partial stores, and any store translated elsewhere.
+template <void (*handler)()> void storeFallBack()
+{
+    recCallInterpreter(handler);
+    recEndIfCodeWritten();
 }
 
 template <void (*write)(u32, u32), u32 size> void store()
@@ -183,6 +195,7 @@ template <void (*write)(u32, u32), u32 size> void store()
     x86CallAbs((const void *)write);
     x86AddRegImm(ESP, 8);
     x86PatchRel8(done);
+    recEndIfCodeWritten();
 }
 
 void recSD()
@@ -201,6 +214,7 @@ void recSD()
     x86CallAbs((const void *)recMemWrite64);
     x86AddRegImm(ESP, 12);
     x86PatchRel8(done);
+    recEndIfCodeWritten();
 }
 
 } // namespace
@@ -223,11 +237,11 @@ void recFillMemoryTables(EeRecTables &t)
     t.primary[39] = load<recMemRead32, Extend::Zero32>;
     t.primary[40] = store<recMemWrite8, 1>;
     t.primary[41] = store<recMemWrite16, 2>;
-    t.primary[42] = recContinuing<eeIntSWL>;
+    t.primary[42] = storeFallBack<eeIntSWL>;
     t.primary[43] = store<recMemWrite32, 4>;
-    t.primary[44] = recContinuing<eeIntSDL>;
-    t.primary[45] = recContinuing<eeIntSDR>;
-    t.primary[46] = recContinuing<eeIntSWR>;
+    t.primary[44] = storeFallBack<eeIntSDL>;
+    t.primary[45] = storeFallBack<eeIntSDR>;
+    t.primary[46] = storeFallBack<eeIntSWR>;
     t.primary[55] = recLD;
     t.primary[63] = recSD;
 }

@@ -121,6 +121,14 @@ void fillFrame(EeRecTables &t)
     t.c0[57] = recTerminating<eeIntDI>;
 }
 
+// SWC1 as the FPU translators have it, then the store's check for code.
+RecTranslator fpuStore;
+void storeFloat()
+{
+    fpuStore();
+    recEndIfCodeWritten();
+}
+
 } // namespace
 
 void recBuildTables()
@@ -132,4 +140,6 @@ void recBuildTables()
     recFillFpuTables(eeRecTables);
     recFillMmiTables(eeRecTables);
     recFillCop2Tables(eeRecTables);
+    fpuStore = eeRecTables.primary[57];
+    eeRecTables.primary[57] = storeFloat;
 }

@@ -87,6 +87,11 @@ u8 *x86JoRel8(u8 disp);
 // Returns false (and says so on standard output) when the distance does not
 // fit in a signed byte; the low byte is written all the same.
 bool x86PatchRel8(u8 *at);
+// Conditional jumps with a 32-bit displacement (cc is the low nibble of
+// the condition, as in 0x74 JE -> 4): returns where the displacement is,
+// for x86PatchRel32 to land it on the current position.
+u8 *x86JccRel32(u8 cc);
+void x86PatchRel32(u8 *at);
 // Patches that did not fit since program start: a translator fault.
 extern u32 x86Rel8Overflows;
 void x86CallRel32(u32 rel);
@@ -219,6 +224,7 @@ void x86MovzxRegBase16(int r, int base, u32 disp);
 void x86MovsxRegBase8(int r, int base, u32 disp);
 void x86MovsxRegBase16(int r, int base, u32 disp);
 void x86CmpBase8Imm(int base, u32 disp, u8 imm);
+void x86CmpBaseImm(int base, u32 disp, u32 imm);
 
 // Byte writers shared by the emitter families.
 static inline void x86Write8(u8 v) { *x86EmitPtr++ = v; }

@@ -40,3 +40,8 @@ void x86CmpBase8Imm(int base, u32 disp, u8 imm)
     based(0x80, 7, base, disp);
     x86Write8(imm);
 }
+void x86CmpBaseImm(int base, u32 disp, u32 imm)
+{
+    based(0x81, 7, base, disp);
+    x86Write32(imm);
+}

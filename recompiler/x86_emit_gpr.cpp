@@ -197,6 +197,24 @@ bool x86PatchRel8(u8 *at)
     return fits;
 }
 
+u8 *x86JccRel32(u8 cc)
+{
+    x86Write8(0x0F);
+    x86Write8((u8)(0x80 | (cc & 15)));
+    u8 *at = x86EmitPtr;
+    x86Write32(0);
+    return at;
+}
+
+void x86PatchRel32(u8 *at)
+{
+    u32 d = (u32)(x86EmitPtr - at - 4);
+    at[0] = (u8)d;
+    at[1] = (u8)(d >> 8);
+    at[2] = (u8)(d >> 16);
+    at[3] = (u8)(d >> 24);
+}
+
 void x86CallRel32(u32 rel)
 {
     x86Write8(0xE8);

@@ -99,7 +99,9 @@ TEST_F(EeMemory, IopHardwareHasNoWidePorts)
     EXPECT_EQ(q[1], 5u);
 }
 
-TEST_F(EeMemory, RamWritesClearRecompiledSlotsOnlyUnderTheRecompiler)
+// Under the recompiler the blocks over written words are forgotten (the
+// recompiler's block-cache tests); the interpreter touches no slot.
+TEST_F(EeMemory, RamWritesLeaveRecompiledSlotsUnderTheInterpreter)
 {
     std::vector<u8 *> lut(0x10000, nullptr);
     std::vector<u32> slots(0x4000, 0xAAAAAAAA);
@@ -109,19 +111,10 @@ TEST_F(EeMemory, RamWritesClearRecompiledSlotsOnlyUnderTheRecompiler)
 
     config.Cpu = 1;
     eeMemWrite8(0x80100003, 1);
-    EXPECT_EQ(slots[0], 0xAAAAAAAAu) << "the interpreter touches no slot";
-
-    config.Cpu = 0;
-    eeMemWrite8(0x80100003, 1);
-    EXPECT_EQ(slots[0], 0u);
-    EXPECT_EQ(slots[1], 0xAAAAAAAAu);
     u64 q[2] = {0, 0};
     eeMemWrite128(0x80100010, q);
-    EXPECT_EQ(slots[4] | slots[5] | slots[6] | slots[7], 0u);
-    EXPECT_EQ(slots[8], 0xAAAAAAAAu);
     eeMemWrite64(0x80100028, 0);
-    EXPECT_EQ(slots[10] | slots[11], 0u);
-    EXPECT_EQ(slots[9], 0xAAAAAAAAu);
+    for (u32 i = 0; i < 12; i++) EXPECT_EQ(slots[i], 0xAAAAAAAAu) << "word " << i;
     recBlockLut = saved;
 }
 

@@ -16,6 +16,7 @@
 #include "core/r5900/r5900.h"
 #include "frontend/main_window.h"
 #include "frontend/run_control.h"
+#include "recompiler/rec_ee.h"
 #include "tests/frontend/starter_fixture.h"
 
 namespace {
@@ -238,13 +239,23 @@ TEST_F(RunEnds, NothingToBootSaysWhyOnceAndTheWindowAnswers)
     expectWindowBack();
 }
 
-// An unrecoverable recompiler error (a jump to where no code can be
-// translated) ends the run as Esc does: the plugins closed once, one main
-// window with its menu and status bar, and the message; whether the GS drew
-// into our window or into one of its own. The machine was reset, and the
-// window answers the next command.
+// The recompiler runs blocks until the program slides past the end of RAM,
+// where it stands for a block that cannot go on: the fatal-error exit.
+CpuInterface failingRecompiler;
+void runUntilTheSlide()
+{
+    if (eeRegs.pc >= 0x02000000 && eeRegs.pc < 0x70000000) recFatalError();
+    eeCpuRecompiler.executeBlock();
+}
+
+// An unrecoverable recompiler error ends the run as Esc does: the plugins
+// closed once, one main window with its menu and status bar, and the
+// message; whether the GS drew into our window or into one of its own. The
+// machine was reset, and the window answers the next command.
 TEST_F(RunEnds, ARecompilerFatalErrorBringsTheWindowBackAsEsc)
 {
+    failingRecompiler = eeCpuRecompiler;
+    failingRecompiler.executeBlock = runUntilTheSlide;
     const char *gsPlugins[] = {"starter_gs.so", "test_gs.so"};
     for (const char *gs : gsPlugins) {
         SCOPED_TRACE(gs);
@@ -257,6 +268,7 @@ TEST_F(RunEnds, ARecompilerFatalErrorBringsTheWindowBackAsEsc)
         eeCpu = &eeCpuRecompiler;
         ASSERT_EQ(eeCpu->init(), 0);
         eeCpu->reset();
+        eeCpu = &failingRecompiler;
         messages.clear();
         console.clear();
         takeLog();

@@ -14,6 +14,7 @@
 #include "core/memory.h"
 #include "core/r5900/r5900.h"
 #include "frontend/config.h"
+#include "iop/iop_memory.h"
 #include "recompiler/rec_ee.h"
 #include "recompiler/rec_ee_compile.h"
 #include "support/ee_guest.h"
@@ -125,38 +126,58 @@ TEST_F(EeBlockCache, ACompiledBlockRunsWithoutTranslation)
     EXPECT_EQ(2u, eeRegs.gpr[2].UL[0]);
 }
 
-// Each guest or host write forgets the block that starts at the word it
-// wrote, through any mirror, and only that one.
-TEST_F(EeBlockCache, WritesClearTheSlotsOfTheWordsTheyCover)
+// Each guest or host write forgets the blocks over the words it wrote,
+// through any mirror, and only those: eight blocks of a branch and its delay
+// slot, four words apart, with two words between them that no block holds.
+TEST_F(EeBlockCache, WritesClearTheBlocksOverTheWordsTheyCover)
 {
     struct Case {
         const char *what;
         void (*write)();
-        u32 cleared; // slot offsets from BASE: one bit per word 0-7
+        u32 cleared; // one bit per block 0-7
     } const cases[] = {
-        {"halfword at an address ending in 2", [] { eeMemWrite16(BASE + 6, 0); }, 1u << 1},
-        {"byte", [] { eeMemWrite8(BASE + 0xB, 0); }, 1u << 2},
-        {"word through the uncached mirror", [] { eeMemWrite32(0xA0000000 | (BASE + 0x0C), 0); }, 1u << 3},
-        {"doubleword through kseg0", [] { eeMemWrite64(0x80000000 | (BASE + 0x10), 0); }, 3u << 4},
-        {"quadword", [] { u64 q[2] = {}; eeMemWrite128(BASE, q); }, 0xFu},
-        {"host copy", [] { u32 w = 0; eeMemCopyTo(BASE + 0x14, &w, 4); }, 1u << 5},
-        {"DMA span", [] { dmaGuestSpan(BASE + 0x18, 8); }, 3u << 6},
+        {"halfword at an address ending in 2, a delay slot", [] { eeMemWrite16(BASE + 6, 0); }, 1u << 0},
+        {"byte into a block's first word", [] { eeMemWrite8(BASE + 0x13, 0); }, 1u << 1},
+        {"word through the uncached mirror", [] { eeMemWrite32(0xA0000000 | (BASE + 0x20), 0); }, 1u << 2},
+        {"doubleword over a delay slot and a free word", [] { eeMemWrite64(0x80000000 | (BASE + 0x34), 0); }, 1u << 3},
+        {"doubleword over free words only", [] { eeMemWrite64(BASE + 0x38, 0); }, 0},
+        {"quadword", [] { u64 q[2] = {}; eeMemWrite128(BASE + 0x40, q); }, 1u << 4},
+        {"host copy", [] { u32 w = 0; eeMemCopyTo(BASE + 0x54, &w, 4); }, 1u << 5},
+        {"DMA span", [] { dmaGuestSpan(BASE + 0x60, 8); }, 1u << 6},
+        {"the IOP through its window on EE RAM", [] { iopMemWrite8(0x40000000 + BASE + 0x65, 0); }, 1u << 6},
         {"a span of many pages", [] { dmaGuestSpan(BASE - 0x10, 0x40000); }, 0xFFu},
-        {"range clear", [] { eeCpu->clear(BASE + 4, 2); }, 3u << 1},
+        {"range clear", [] { eeCpu->clear(BASE + 0x74, 2); }, 1u << 7},
     };
     for (const Case &c : cases) {
-        // Eight one-instruction blocks, one per word.
-        std::vector<u32> code;
-        for (int i = 0; i < 8; i++) code.push_back(beq(0, 0, 0x100 - i - 1));
-        code.resize(0x110, 0);
+        std::vector<u32> code(0x110, 0);
+        for (u32 i = 0; i < 8; i++) code[4 * i] = beq(0, 0, 0x100 - 4 * i - 1);
         put(BASE, code);
-        for (u32 i = 0; i < 8; i++) ASSERT_TRUE(runBlock(BASE + 4 * i));
+        for (u32 i = 0; i < 8; i++) ASSERT_TRUE(runBlock(BASE + 16 * i));
         c.write();
         for (u32 i = 0; i < 8; i++)
-            EXPECT_EQ((c.cleared >> i) & 1, *slotOf(BASE + 4 * i) == 0 ? 1u : 0u) << c.what << ", word " << i;
-        // The words past the page's first blocks keep theirs.
-        EXPECT_EQ(0u, *slotOf(BASE + 0x20)) << c.what;
+            EXPECT_EQ((c.cleared >> i) & 1, *slotOf(BASE + 16 * i) == 0 ? 1u : 0u) << c.what << ", block " << i;
+        // The words past the page's first blocks hold none.
+        EXPECT_EQ(0u, *slotOf(BASE + 0x80)) << c.what;
     }
+}
+
+// A store into the middle of a block forgets it and every block that
+// reaches the word (a branch target inside it), not the block after it.
+TEST_F(EeBlockCache, AStoreIntoABlocksMiddleForgetsEveryBlockOverIt)
+{
+    std::vector<u32> code = {addiu(2, 2, 1), addiu(2, 2, 1), addiu(2, 2, 1), addiu(2, 2, 1), jump(BASE + 0x40), 0};
+    code.resize(0x10, 0);
+    code.push_back(jump(BASE));
+    code.push_back(0);
+    put(BASE, code);
+    for (u32 start : {BASE, BASE + 8, BASE + 0x40}) ASSERT_TRUE(runBlock(start));
+    eeMemWrite32(BASE + 12, addiu(2, 2, 0x10));
+    EXPECT_EQ(0u, *slotOf(BASE));
+    EXPECT_EQ(0u, *slotOf(BASE + 8));
+    EXPECT_NE(0u, *slotOf(BASE + 0x40));
+    eeRegs.gpr[2].UD[0] = 0;
+    ASSERT_TRUE(runBlock(BASE));
+    EXPECT_EQ(0x13u, eeRegs.gpr[2].UL[0]) << "the block runs the new word";
 }
 
 // The guest rewrites a routine it has run, through every store width and
@@ -179,16 +200,33 @@ TEST_F(EeBlockCache, CodeRewrittenByTheGuestRunsAnew)
     }
 }
 
-// Running into a page without code, or starting in one, resets the machine
-// through the fatal-error exit; the half-translated block is forgotten.
-TEST_F(EeBlockCache, CodeOutsideMappedPagesIsFatal)
+// Code on a page without block slots runs through the interpreter, a block
+// at a time: a block that runs into such a page ends before it, one whose
+// delay slot lies there leaves its branch to the interpreter, and a block
+// that starts there is the interpreter's.
+TEST_F(EeBlockCache, CodeWithoutSlotsRunsThroughTheInterpreter)
 {
-    put(0x01FFFFF8, {addiu(2, 2, 1), addiu(2, 2, 1)});
-    EXPECT_FALSE(runBlock(0x01FFFFF8));
-    EXPECT_EQ(1, fatalCalls);
-    EXPECT_EQ(0u, *slotOf(0x01FFFFF8));
-    EXPECT_FALSE(runBlock(0x70000000)) << "the scratchpad has no slots";
-    EXPECT_EQ(2, fatalCalls);
+    struct Case {
+        const char *what;
+        u32 at;
+        std::vector<u32> code;
+        u32 v0, pc;
+    } const cases[] = {
+        {"straight into the end of RAM", 0x01FFFFF8, {addiu(2, 2, 1), addiu(2, 2, 1)}, 2, 0x02000000},
+        {"a delay slot past the end of RAM", 0x01FFFFF8, {addiu(2, 2, 1), jump(BASE)}, 1, BASE},
+        {"the scratchpad", 0x70000000, {addiu(2, 2, 1), addiu(2, 2, 1), jump(BASE), addiu(2, 2, 1)}, 3, 0x70000000 | BASE},
+        {"an unmapped page", 0x02000000, {}, 0, 0x02000004},
+    };
+    for (const Case &c : cases) {
+        put(c.at, c.code);
+        eeRegs.gpr[2].UD[0] = 0;
+        u32 cycle = eeRegs.cycle;
+        ASSERT_TRUE(runBlock(c.at)) << c.what;
+        EXPECT_EQ(c.v0, eeRegs.gpr[2].UL[0]) << c.what;
+        EXPECT_EQ(c.pc, eeRegs.pc) << c.what;
+        EXPECT_NE(cycle, eeRegs.cycle) << c.what;
+    }
+    EXPECT_EQ(0, fatalCalls);
     eeCpu->clear(0x70000000, 16); // clearing there does nothing at all
     eeCpu->clear(0x01FFFFF8, 4);  // nor past the end of RAM's slots
 }

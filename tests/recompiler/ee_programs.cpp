@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, EeRawProgram,
                                            "ee_muldiv", "ee_trap", "ee_undefined", "r5900_cop0", "r5900_mmi",
                                            "r5900_fpu", "vu_macro",
                                            "vif_chain", "ee_bench_crc", "r5900_bench_fpu", "r5900_bench_mmi",
-                                           "vu_kick", "vu_bench_cop2"));
+                                           "vu_kick", "vu_bench_cop2", "rec_running"));
 
 // Output and exit status of the headless runner, with the back end given.
 std::string runner(const char *cpu, const char *program, int *status)
@@ -101,6 +101,6 @@ TEST_P(EeKernelProgram, PrintsWhatTheInterpreterPrints)
 
 INSTANTIATE_TEST_SUITE_P(Programs, EeKernelProgram,
                          ::testing::Values("hle_startup", "rpc_printf", "rpc_heap", "rpc_files", "toolchain_hello",
-                                           "coprocessor_edges"));
+                                           "coprocessor_edges", "rec_running"));
 
 } // namespace

@@ -1,6 +1,5 @@
 // The recompiler as the desktop program runs it: a run through the run
-// control with the recompiler chosen, and the fatal-error exit leaving such
-// a run for the main window with the machine reset and the plugins closed.
+// control with the recompiler chosen.
 #include <algorithm>
 
 #include "core/ee_machine.h"
@@ -40,21 +39,28 @@ protected:
     }
 };
 
-TEST_F(RecRunControl, CodeWithoutSlotsEndsTheRunThroughTheFatalExit)
+// Code where no block slots are runs through the interpreter in the
+// desktop program's run: a routine in the scratchpad ends the program.
+TEST_F(RecRunControl, CodeWithoutSlotsRunsThroughTheInterpreter)
 {
     needsReset = 1;
     bootMode = BootReset;
     guiRun(0); // reset, open the plugins, run the built-in BIOS
     takeLog();
-    // Code in the scratchpad: its page has no block slots.
+    const u32 routine[] = {
+        0x24030004, // addiu v1, zero, 4 (Exit)
+        0x24040005, // addiu a0, zero, 5
+        0x0000000C, // syscall
+        0x00000000,
+    };
+    for (u32 i = 0; i < 4; i++) eeMemWrite32(0x70000000 + 4 * i, routine[i]);
     eeRegs.pc = 0x70000000;
     guiRun(1);
     EXPECT_EQ(0, guiRunning) << "guiRun returned";
-    EXPECT_NE(messages.end(), std::find(messages.begin(), messages.end(),
+    EXPECT_EQ(1, eeProgramEnded);
+    EXPECT_EQ(5, eeProgramExitStatus);
+    EXPECT_EQ(messages.end(), std::find(messages.begin(), messages.end(),
                                         std::string("Unrecoverable error while running recompiler")));
-    EXPECT_EQ(0xBFC00000u, eeRegs.pc) << "the machine was reset";
-    std::vector<std::string> log = takeLog();
-    EXPECT_NE(log.end(), std::find(log.begin(), log.end(), "GS GSclose")) << "the plugins were closed";
 }
 
 } // namespace
