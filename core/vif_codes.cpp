@@ -20,11 +20,11 @@ static u32 vif1Stage[0xFFFF * 4];
 
 VifUnit vif0Unit = {
     &vif0Regs, nullptr, vu0State.mem, vu0State.micro, VU0_MEM_SIZE, vif0Stage,
-    INTC_VIF0, 1u << DMAC_VIF0, vu0RunToStop, vu0StartMicro, {}, {}, {}, 0, 0, 0, 0, 0,
+    INTC_VIF0, 1u << DMAC_VIF0, vu0RunToStopWithin, vu0StartMicro, {}, {}, {}, 0, 0, 0, 0, 0,
 };
 VifUnit vif1Unit = {
     &vif1Regs, &vif1Regs, vu1State.mem, vu1State.micro, VU1_MEM_SIZE, vif1Stage,
-    INTC_VIF1, 1u << DMAC_VIF1, vu1RunToStop, vu1StartMicro, {}, {}, {}, 0, 0, 0, 0, 0,
+    INTC_VIF1, 1u << DMAC_VIF1, vu1RunToStopWithin, vu1StartMicro, {}, {}, {}, 0, 0, 0, 0, 0,
 };
 
 void vifReset()
@@ -37,6 +37,28 @@ void vifReset()
         u->resume = u->stall = VifResume();
         u->status = u->lastCode = 0;
     }
+}
+
+// What the waits of the current transfer may still run, and whether the
+// console heard that the bound was spent.
+static u32 vifWaitPairs = VU_RUN_TO_STOP_PAIRS;
+static bool vifWaitSpentTold;
+
+void vifBeginTransfer()
+{
+    vifWaitPairs = VU_RUN_TO_STOP_PAIRS;
+    vifWaitSpentTold = false;
+}
+
+// The unit's program runs to its stop, inside the transfer's bound. Once
+// the bound is spent the VIF goes on as it would once the unit were free:
+// a program started next takes the unit over from the one still running.
+static void vifWaitForUnit(VifUnit &u)
+{
+    if (u.runToStopWithin(&vifWaitPairs) || vifWaitSpentTold) return;
+    vifWaitSpentTold = true;
+    conPrintf("VIF%u: VU%u micro program still running after %u pairs in one transfer, no longer waited for\n",
+              u.regs1 ? 1u : 0u, u.regs1 ? 1u : 0u, (unsigned)VU_RUN_TO_STOP_PAIRS);
 }
 
 enum : u32 {
@@ -102,7 +124,7 @@ enum : u32 { VIF1_STAT_DBF = VIF_STAT_DBF };
 // the next batch cannot overwrite data the started program has not read.
 static void vifStartProgram(VifUnit &u, u32 tpc)
 {
-    u.runToStop();
+    vifWaitForUnit(u);
     if (Vif1Registers *r1 = u.regs1) {
         r1->top = r1->tops;
         r1->stat ^= VIF1_STAT_DBF;
@@ -178,7 +200,7 @@ static void vifExecCode(VifUnit &u, u32 code)
         break;
     case VIF_FLUSHE:
     case VIF_FLUSH:
-    case VIF_FLUSHA: u.runToStop(); break; // the unit's program ends before what follows
+    case VIF_FLUSHA: vifWaitForUnit(u); break; // the unit's program ends before what follows
     case VIF_MSCAL:
     case VIF_MSCALF: vifStartProgram(u, imm * 8); break;
     case VIF_MSCNT: vifStartProgram(u, 0xFFFFFFFF); break;
@@ -192,7 +214,7 @@ static void vifExecCode(VifUnit &u, u32 code)
         s.size = 4;
         break;
     case VIF_MPG:
-        u.runToStop(); // never over a program that has yet to run
+        vifWaitForUnit(u); // never over a program that has yet to run
         s.pendingCmd = c;
         s.address = imm * 8;
         s.num = (code >> 16) & 0xFF;
@@ -256,6 +278,7 @@ u32 vifRun(VifUnit &u, const u32 *words, u32 count, bool canStall, bool *stalled
 static int vifProcessCodes(VifUnit &u, const u32 *words, int count)
 {
     if (!words || count <= 0) return 0;
+    vifBeginTransfer();
     bool stalled;
     vifRun(u, words, (u32)count, true, &stalled);
     return stalled ? -1 : 0;

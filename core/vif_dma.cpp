@@ -100,6 +100,7 @@ static VifResume vifTakeResume(VifUnit &u, const DmaChannelRegs *ch)
 
 static void vifDma(VifUnit &u, DmaChannelRegs *ch, const DmaWalker *walker)
 {
+    vifBeginTransfer();
     VifResume resume = vifTakeResume(u, ch);
     int r = 0;
     bool last = false;
@@ -184,6 +185,7 @@ static inline u32 vifRingAddress(u32 address) { return 0x80000000 | (address & (
 
 void vif1MfifoTransfer(DmaChannelRegs *ch, u32 address, int count)
 {
+    vifBeginTransfer();
     VifUnit &u = vif1Unit;
     u32 t = vifRingAddress(vifQuadAddress(address));
     while (count > 0) {

@@ -53,7 +53,7 @@ struct VifUnit {
     u32 *stage;           // room for the largest data of one code
     u32 intcBit;          // INTC_STAT bit of the interrupt codes
     u32 dstatBit;         // D_STAT bit of the channel's end
-    void (*runToStop)();
+    bool (*runToStopWithin)(u32 *pairs);
     void (*startMicro)(u32 tpc);
     VifCodeState code;
     VifResume resume;
@@ -66,6 +66,13 @@ struct VifUnit {
 
 extern VifUnit vif0Unit;
 extern VifUnit vif1Unit;
+
+// One DMA start (or one direct call of the code engine) begins here: the
+// waits of its codes for the unit's program to stop (MSCAL, MSCALF, MSCNT,
+// MPG, the FLUSH codes) share one bound of VU_RUN_TO_STOP_PAIRS pairs,
+// after which they no longer wait, so one start never holds the host for
+// longer than one run to stop.
+void vifBeginTransfer();
 
 // Runs `count` words; returns how many were consumed. With `canStall`, a
 // code with the interrupt bit stops the stream before it and sets *stalled;

@@ -54,6 +54,17 @@ template <class U> void runToStop()
     }
 }
 
+// Counted in slices of 16 pairs, as the run to stop counts.
+template <class U> bool runToStopWithin(u32 *pairs)
+{
+    VuRegisters &r = U::regs();
+    while (!(r.vi[VU_VPU_STAT] & VU_STOPPED) && *pairs >= 16) {
+        runSlice<U>();
+        *pairs -= 16;
+    }
+    return r.vi[VU_VPU_STAT] & VU_STOPPED;
+}
+
 } // namespace
 
 void vu0Reset() { reset<Vu0Micro>(); }
@@ -66,3 +77,5 @@ void vu0RunSlice() { runSlice<Vu0Micro>(); }
 void vu1RunSlice() { runSlice<Vu1Micro>(); }
 void vu0RunToStop() { runToStop<Vu0Micro>(); }
 void vu1RunToStop() { runToStop<Vu1Micro>(); }
+bool vu0RunToStopWithin(u32 *pairs) { return runToStopWithin<Vu0Micro>(pairs); }
+bool vu1RunToStopWithin(u32 *pairs) { return runToStopWithin<Vu1Micro>(pairs); }

@@ -86,6 +86,11 @@ void vu1StartMicro(u32 tpc);
 // Runs the unit's current program until it stops.
 void vu0RunToStop();
 void vu1RunToStop();
+// The same within a bound shared by several waits: runs while the unit
+// runs and *pairs is not spent, taking what it ran off *pairs. True when
+// the unit has stopped; false leaves it running where it is.
+bool vu0RunToStopWithin(u32 *pairs);
+bool vu1RunToStopWithin(u32 *pairs);
 // One instruction pair at TPC.
 void vu0ExecPair();
 void vu1ExecPair();

@@ -64,6 +64,25 @@ const Program programs[] = {
      "vu1 by cmsar1 40000000 40800000 40c00000 41000000 00004321\n"},
 };
 
+// A chain that names itself, four MSCALs of a program that never stops
+// per pass: the start waits once, for one bound, says so once, and
+// returns; the program runs on until the runner's budget ends the run.
+TEST(VuGuest, AChainOfMscalsToALoopingProgramReturnsAfterOneBound)
+{
+    const std::string expected = "VIF1: VU1 micro program still running after 16777216 pairs in one transfer, "
+                                 "no longer waited for\n"
+                                 "DMA chain stopped after 65536 tags\n"
+                                 "store returned\n"
+                                 "vorna-run: cycle budget of 3000000 spent at pc ";
+    for (const char *cpu : {"interp", "rec"}) {
+        SCOPED_TRACE(cpu);
+        RunnerResult r = runRunner(std::string("--budget 3000000 --cpu ") + cpu + " " +
+                                   guestProgram("ee", "vif_mscal_loop"));
+        EXPECT_NE(0, r.status) << r.out;
+        EXPECT_EQ(expected, programText(r.out).substr(0, expected.size())) << r.out;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, VuGuestProgram, ::testing::ValuesIn(programs),
                          [](const ::testing::TestParamInfo<Program> &info) { return std::string(info.param.name); });
 
