@@ -19,6 +19,7 @@ PluginWindowHandle gsWindowHandle;
 s32 pluginsLoaded;
 s32 pluginSymbolMissing;
 const char *pluginLoadError;
+void (*pluginGsOpened)();
 
 void pluginNullCallback(PluginKeyEvent *) {}
 void pluginNullCallback(const char *) {}
@@ -334,8 +335,11 @@ int pluginOpenAll()
     if (openFailed(cdvdPlugin.CDVDopen(), gettext("Error Opening CDVD Plugin")))
         return -1;
     gsPlugin.GSirqCallback(gsIrqHandler);
-    if (openFailed(gsPlugin.GSopen(&gsWindowHandle, "VORNA"), gettext("Error Opening GS Plugin")) ||
-        openFailed(pad1Plugin.PADopen(&gsWindowHandle), gettext("Error Opening PAD1 Plugin")) ||
+    if (openFailed(gsPlugin.GSopen(&gsWindowHandle, "VORNA"), gettext("Error Opening GS Plugin")))
+        return -1;
+    if (pluginGsOpened)
+        pluginGsOpened();
+    if (openFailed(pad1Plugin.PADopen(&gsWindowHandle), gettext("Error Opening PAD1 Plugin")) ||
         openFailed(pad2Plugin.PADopen(&gsWindowHandle), gettext("Error Opening PAD2 Plugin")) ||
         openFailed(spu2Plugin.SPU2open(&gsWindowHandle), gettext("Error Opening SPU2 Plugin")))
         return -1;

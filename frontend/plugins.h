@@ -134,6 +134,10 @@ int pluginLoadAll();
 int pluginInitAll();
 void pluginShutdownAll();
 int pluginOpenAll();
+// Called by pluginOpenAll once GSopen has stored the GS plugin's window (or
+// none) in gsWindowHandle, before the pads and the sound are handed that
+// word: the run control settles who shows the screen. Null: nothing.
+extern void (*pluginGsOpened)();
 void pluginCloseAll();
 int pluginResetAll();
 void pluginReleaseAll();

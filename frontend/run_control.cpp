@@ -68,21 +68,42 @@ static void closeMainWindow()
     guiMainWindow = nullptr;
 }
 
-// Hands the screen to the GS plugin: it draws into our window (result 1)
-// or opens its own, and then ours goes away.
+// Whether the GS plugin said it draws into our window.
+static s32 gsDrawsInMainWindow;
+
+// Offers the screen to the GS plugin: it draws into our window (result 1)
+// or, once it is open, may show a window of its own (afterGsOpen).
 static void offerWindow()
 {
+    gsDrawsInMainWindow = 0;
     if (gsPlugin.handle && gsPlugin.GSsetWindowInfo) {
         GsWindowInfo info = {(PluginWindowHandle)guiMainWindow, (PluginWindowHandle)guiMainMenu,
                              (PluginWindowHandle)guiStatusBar};
         if (gsPlugin.GSsetWindowInfo(&info) == 1) {
+            gsDrawsInMainWindow = 1;
             guiRemoveMainMenu();
             guiShowStatusBar(0);
             guiShowMainWindow(GuiShowNormal);
-            return;
         }
     }
-    closeMainWindow();
+}
+
+// The GS plugin is open. A window of its own takes the screen and ours goes
+// away. Without one, ours must stay: closing it would leave nothing on the
+// screen to take Esc. It then shows that a program runs, and the pads are
+// handed it to read the keys from.
+static void afterGsOpen()
+{
+    if (gsWindowHandle && gsWindowHandle != (PluginWindowHandle)guiMainWindow) {
+        closeMainWindow();
+        return;
+    }
+    if (!gsDrawsInMainWindow && guiMainWindow) {
+        guiRemoveMainMenu();
+        guiSetStatusText(gettext("A program is running: Esc stops it"));
+        guiShowMainWindow(GuiShowNormal);
+    }
+    gsWindowHandle = (PluginWindowHandle)guiMainWindow;
 }
 
 // What the last boot was asked to boot: a program that ends, or a boot
@@ -195,7 +216,10 @@ void guiRun(int execute)
     if (needsReset == 1)
         guiSystemReset();
     offerWindow();
-    if (pluginOpenAll() == -1) {
+    pluginGsOpened = afterGsOpen;
+    int opened = pluginOpenAll();
+    pluginGsOpened = nullptr;
+    if (opened == -1) {
         // A window the plugin drew into is rebuilt whole.
         closeMainWindow();
         guiCreateMainWindow(GuiShowNormal);

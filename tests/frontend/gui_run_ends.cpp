@@ -155,6 +155,61 @@ TEST_F(RunEnds, AProgramThatEndsBringsTheWindowBack)
     EXPECT_EQ(count("biosReset OK\n"), 2u) << console;
 }
 
+// What a run showed once the guest was at it.
+struct RunSeen {
+    const std::string *console;
+    bool seen, window;
+    int windows;
+    std::string status;
+};
+
+// Looks at the screen from inside the run, then presses Esc on our window;
+// with no window to press it on, the run is stopped from here instead.
+gboolean lookThenEsc(gpointer data)
+{
+    RunSeen *s = static_cast<RunSeen *>(data);
+    if (!guiRunning || s->console->find("spinning with interrupts off\n") == std::string::npos)
+        return G_SOURCE_CONTINUE;
+    s->seen = true;
+    s->window = guiMainWindow != nullptr;
+    s->windows = visibleMainWindows();
+    if (!guiMainWindow) {
+        guiStopRun();
+        return G_SOURCE_REMOVE;
+    }
+    s->status = platformStatusText(guiStatusBar);
+    putKey(guiMainWindow, PLUGIN_KEY_ESCAPE, true);
+    putKey(guiMainWindow, PLUGIN_KEY_ESCAPE, false);
+    return G_SOURCE_REMOVE;
+}
+
+// A GS plugin that shows no window and does not draw into ours: our window
+// stays up while the program runs, says so, and takes the keys, so Esc
+// comes back as with the starter plugins.
+TEST_F(RunEnds, AGsPluginWithoutAWindowLeavesOursToTakeTheKeys)
+{
+    pluginReleaseAll();
+    setPlugins("test_gs.so", "starter_pad.so", "test_pad_b.so", "test_spu2.so", "test_cdvd.so");
+    ASSERT_EQ(pluginLoadAll(), 0);
+    guiCreateMainWindow(GuiShowNormal);
+    settleWindows();
+    takeLog();
+    chooserAnswer = guestProgram("ee", "gui_spin");
+    RunSeen seen = {&console, false, false, 0, ""};
+    guint source = g_timeout_add(20, lookThenEsc, &seen);
+    command(40001);
+    if (!seen.seen)
+        g_source_remove(source);
+    ASSERT_TRUE(seen.seen) << console;
+    EXPECT_TRUE(seen.window);
+    EXPECT_EQ(seen.windows, 1);
+    EXPECT_EQ(seen.status, "A program is running: Esc stops it");
+    expectWindowBack();
+    EXPECT_EQ(platformStatusText(guiStatusBar), "Stopped by Esc: Run > Execute goes on");
+    std::vector<std::string> log = takeLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "GS GSclose"), log.end());
+}
+
 // Every boot starts a fresh machine: a program opened again, or booted
 // again by Execute after it ended, finds the kernel's and the IOP heap's
 // tables as the first boot did.

@@ -35,7 +35,7 @@ protected:
         logPath = makeTempDir("plugins") + "/log.txt";
         setenv("VORNA_TEST_PLUGIN_LOG", logPath.c_str(), 1);
         for (const char *knob : {"VORNA_TEST_FAIL", "VORNA_TEST_CDVD_ISO", "VORNA_TEST_CDVD_FAIL",
-                                 "VORNA_TEST_GS_WINDOW_INFO", "VORNA_TEST_GS_IRQ_ON_FINISH"})
+                                 "VORNA_TEST_GS_WINDOW_INFO", "VORNA_TEST_GS_IRQ_ON_FINISH", "VORNA_TEST_GS_OWN_WINDOW"})
             unsetenv(knob);
         std::string dir = testPlugin("");
         snprintf(config.PluginsDir, sizeof config.PluginsDir, "%s", dir.c_str()); // ends in /

@@ -227,19 +227,29 @@ TEST_F(RunControl, AFailedOpenBringsTheWindowBackAndKeepsTheBootDue)
 struct HandOver {
     const char *gs;
     const char *result; // what GSsetWindowInfo returns
+    bool ownWindow;     // GSopen stores a window of the plugin's own
     bool windowKept;
 };
 
+// The main window goes only when the plugin shows a window of its own;
+// otherwise it stays to show the run and take the keys, and the pads are
+// handed it.
 TEST_F(RunControl, TheScreenGoesToTheGsPlugin)
 {
     const HandOver cases[] = {
-        {"test_gs.so", "1", true},
-        {"test_gs.so", "0", false},
-        {"test_gs.so", "2", false},
-        {"test_gs_minimal.so", "1", false}, // no GSsetWindowInfo at all
+        {"test_gs.so", "1", false, true},
+        {"test_gs.so", "0", false, true},
+        {"test_gs.so", "2", false, true},
+        {"test_gs.so", "0", true, false},
+        {"test_gs_minimal.so", "1", false, true}, // no GSsetWindowInfo at all
+        {"test_gs_minimal.so", "1", true, false},
     };
     for (const HandOver &c : cases) {
-        SCOPED_TRACE(std::string(c.gs) + " returning " + c.result);
+        SCOPED_TRACE(std::string(c.gs) + " returning " + c.result + (c.ownWindow ? " with a window" : ""));
+        if (c.ownWindow)
+            setenv("VORNA_TEST_GS_OWN_WINDOW", "1", 1);
+        else
+            unsetenv("VORNA_TEST_GS_OWN_WINDOW");
         pluginCloseAll();
         pluginReleaseAll();
         setPlugins(c.gs, "test_pad.so", "test_pad_b.so", "test_spu2.so", "test_cdvd.so");
@@ -255,8 +265,10 @@ TEST_F(RunControl, TheScreenGoesToTheGsPlugin)
         EXPECT_EQ(log[0] == windowInfoLine(), std::string(c.gs) == "test_gs.so");
         EXPECT_EQ(guiMainWindow != nullptr, c.windowKept);
         EXPECT_EQ(guiWindowSwitching, c.windowKept ? 0 : 1);
+        EXPECT_EQ(gsWindowHandle, c.windowKept ? (PluginWindowHandle)&window : (PluginWindowHandle)0x5A5A5A5A);
     }
     unsetenv("VORNA_TEST_GS_WINDOW_INFO");
+    unsetenv("VORNA_TEST_GS_OWN_WINDOW");
 }
 
 TEST_F(RunControl, DiscBootLoadsTheProgramNamedBySystemCnf)

@@ -38,7 +38,9 @@ EXPORT int32_t GSopen(PluginWindowHandle *window, const char *title)
     pluginLog("GS GSopen %s", title ? title : "(null)");
     if (pluginShouldFail("GSopen"))
         return TEST_PLUGIN_FAILURE;
-    *window = 0; /* no window of its own */
+    /* No window of its own, unless asked to pretend one (a word that is
+     * not the main window's). */
+    *window = getenv("VORNA_TEST_GS_OWN_WINDOW") ? (PluginWindowHandle)0x5A5A5A5A : 0;
     return 0;
 }
 

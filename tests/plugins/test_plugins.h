@@ -44,6 +44,8 @@
  *                           (A+D register 0x61) the GS calls its interrupt
  *                           handler.
  *   VORNA_TEST_GS_WINDOW_INFO  what GSsetWindowInfo returns (decimal, default 0)
+ *   VORNA_TEST_GS_OWN_WINDOW  set: GSopen stores 0x5A5A5A5A, as a plugin that
+ *                           shows a window of its own (it shows none); unset: 0
  * Test-only exports: testGsRaiseIrq() in test_gs.so calls the handler given
  * to GSirqCallback (nothing when none was given).
  *
