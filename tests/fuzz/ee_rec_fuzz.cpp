@@ -65,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<u32> code;
     u32 seed = recfuzz::makeProgram(data, size, eerec::CODE_BASE, eerec::generate, code);
     if (seed == 0) return 0;
+    u32 stores = seed;
+    eerec::addSelfModifyingStores(stores, code);
 
     seedRun(0, seed, code);
     for (int i = 0; i < 40; i++) eeCpu->executeBlock();

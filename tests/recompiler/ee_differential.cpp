@@ -292,6 +292,32 @@ TEST_F(EeDifferential, EveryCoprocessorAndMmiInstructionAloneInABlock)
     }
 }
 
+// A store 0-8 words ahead of itself in the block it runs in: a word of the
+// block, the delay slot of its branch (the branch placed just before the
+// target), or past the branch, in a loop run several times over.
+TEST_F(EeDifferential, StoresIntoTheRunningBlockAtEveryDistance)
+{
+    const u32 ADDIU_V0 = iType(9, 2, 2, 1), STORED = iType(9, 2, 2, 0x100);
+    for (u32 distance = 0; distance <= 8; distance++)
+        for (int delaySlot = 0; delaySlot < 2; delaySlot++) {
+            const u32 target = 3 + distance;
+            // The loop's branch: before the target when that is its delay
+            // slot, else past every target.
+            const u32 branchAt = delaySlot ? target - 1 : 12;
+            if (branchAt < 4) continue;
+            std::vector<u32> code(branchAt + 2, ADDIU_V0);
+            code[0] = iType(15, 0, 8, STORED >> 16);
+            code[1] = iType(13, 8, 8, STORED & 0xFFFF);
+            code[2] = iType(15, 0, 9, CODE_BASE >> 16);
+            code[3] = iType(43, 9, 8, 4 * target);
+            code[branchAt] = iType(4, 0, 0, (u32)-(s32)(branchAt + 1)); // back to the start
+            code.push_back(2u << 26 | (CODE_BASE >> 2));
+            code.push_back(0);
+            std::string diff = run(code, 11, 6);
+            EXPECT_EQ("", diff) << "distance " << distance << (delaySlot ? ", the delay slot" : "");
+        }
+}
+
 // Random streams of integer, memory, branch, FPU and MMI instructions
 // (fall-backs included), run over many blocks; every other seed on the
 // road without SSE.

@@ -219,8 +219,80 @@ inline u32 generate(u32 &state, u32 at, u32 words, bool branchAllowed)
     }
 }
 
+inline bool isRelativeBranch(u32 w)
+{
+    u32 op = w >> 26, rs = (w >> 21) & 31, rt = (w >> 16) & 31;
+    return (op >= 4 && op <= 7) || (op >= 20 && op <= 23) || (op == 1 && (rt & 0x0C) == 0) ||
+           (op >= 16 && op <= 18 && rs == 8);
+}
+
+// Branches (BC0-BC2 of any rt too), jumps and register jumps.
+inline bool setsPc(u32 w)
+{
+    u32 funct = w & 63;
+    return isRelativeBranch(w) || (w >> 26) == 2 || (w >> 26) == 3 || (w >> 26 == 0 && (funct == 8 || funct == 9));
+}
+
+// The slot a relative branch at `at`, or a J/JAL, lands on; -1 for others.
+inline s32 branchSlot(u32 w, u32 at)
+{
+    if (isRelativeBranch(w)) return (s32)at + 1 + (s16)(w & 0xFFFF);
+    if ((w >> 26) == 2 || (w >> 26) == 3) return (s32)(((w & 0x03FFFFFF) << 2) - (CODE_BASE & 0x0FFFFFFF)) / 4;
+    return -1;
+}
+
+// Self-modifying stores in a region (the last two words, the jump back,
+// excepted): now and then four words build an instruction word and a code
+// address and store the word 0-8 words past the store, which may be a
+// delay slot or past the block's end:
+//   LUI k, hi(word); ORI k, k, lo(word); LUI k2, 0x0010; SW k, 4t(k2)
+// The word stored is a generated one that sets no pc. No such sequence
+// starts in a delay slot, no branch lands inside one (those targets move to
+// its first word), and no store's target lies inside another sequence, so
+// its registers always hold what it built. Links only land past a jump's
+// delay slot, never inside a sequence.
+inline void addSelfModifyingStores(u32 &state, std::vector<u32> &code)
+{
+    if (code.size() < 2) return;
+    const u32 words = (u32)code.size() - 2;
+    static const u32 temps[] = {8, 9, 10, 11, 12, 13, 14, 15, 24, 25};
+    std::vector<u8> role(words, 0); // 1 a sequence's first word, 2 inside one, 3 a store's target
+    for (u32 i = 0; i + 4 <= words; i++) {
+        u32 r = xorshift(state);
+        if (r % 16 != 0 || (i > 0 && setsPc(code[i - 1]))) continue;
+        bool free = true;
+        for (u32 k = i; k < i + 4; k++) free = free && role[k] == 0;
+        u32 target = i + 3 + (r >> 8) % 9;
+        if (!free || target >= words || (target > i + 3 && role[target] != 0)) continue;
+        u32 word;
+        do word = generate(state, target, words, false);
+        while (setsPc(word));
+        u32 k = pickOf(temps, r >> 12), k2 = pickOf(temps, (r >> 16) + 1);
+        if (k2 == k) k2 = k == 8 ? 9 : 8;
+        code[i] = iType(15, 0, k, word >> 16);
+        code[i + 1] = iType(13, k, k, word & 0xFFFF);
+        code[i + 2] = iType(15, 0, k2, CODE_BASE >> 16);
+        code[i + 3] = iType(43, k2, k, 4 * target);
+        role[i] = 1;
+        role[i + 1] = role[i + 2] = role[i + 3] = 2;
+        if (target > i + 3) role[target] = 3;
+        i += 3;
+    }
+    for (u32 j = 0; j < words; j++) {
+        s32 t = branchSlot(code[j], j);
+        if (t < 0 || t >= (s32)words || role[t] != 2) continue;
+        s32 start = t;
+        while (role[start] != 1) start--;
+        if ((code[j] >> 26) == 2 || (code[j] >> 26) == 3)
+            code[j] = (code[j] & 0xFC000000) | (((CODE_BASE + 4 * (u32)start) >> 2) & 0x03FFFFFF);
+        else
+            code[j] = (code[j] & 0xFFFF0000) | ((u32)(start - (s32)j - 1) & 0xFFFF);
+    }
+}
+
 // A region of generated code: `words` slots, no branch in the last slot
-// (branches in delay slots are allowed), then a jump back to the start.
+// (branches in delay slots are allowed), then a jump back to the start;
+// with self-modifying stores among them.
 inline std::vector<u32> generateRegion(u32 &state, u32 words)
 {
     std::vector<u32> code;
@@ -230,6 +302,7 @@ inline std::vector<u32> generateRegion(u32 &state, u32 words)
     }
     code.push_back(2u << 26 | (CODE_BASE >> 2));
     code.push_back(0);
+    addSelfModifyingStores(state, code);
     return code;
 }
 
