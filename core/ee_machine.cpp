@@ -174,16 +174,16 @@ void eeBranchTestFull()
     vu1RunSlice();
 }
 
-// Most tests find nothing to do: no counter event due, no interrupt to
-// take, both VUs stopped and the IOP owing no time or parked by the
-// built-in BIOS; then the whole test's only effect is the catch-up's
-// bookkeeping, made here without the calls. A new step in the full test
-// must be known here (and in the recompiler's stub) too.
-void eeBranchTest()
+namespace {
+
+// Something may be due. When the IOP's catch-up is all there is, and it is
+// the parked IOP's single paying pass (or bookkeeping only), it is made
+// here without the full test's calls; anything else runs the full test.
+[[gnu::noinline]] void branchTestDue()
 {
     u32 cycle = eeRegs.cycle;
     s32 balance;
-    if (__builtin_expect(cycle - eeCounterScheduleCycle >= eeCounterNextDelta, 0) || interruptDue() ||
+    if (cycle - eeCounterScheduleCycle >= eeCounterNextDelta || interruptDue() ||
         !(vu0State.regs.vi[VU_VPU_STAT] & vu1State.regs.vi[VU_VPU_STAT] & VU_STOPPED) ||
         __builtin_add_overflow(eeIopSyncBalance, (s32)(cycle - eeIopSyncLastEeCycle), &balance) ||
         balance < -100) {
@@ -209,6 +209,26 @@ void eeBranchTest()
     }
     eeIopSyncBalance = balance;
     eeIopSyncLastEeCycle = cycle;
+}
+
+} // namespace
+
+// Most tests find nothing due: no counter event, no interrupt to take, both
+// VUs stopped, and the IOP's balance, brought up to this cycle, still in
+// [-100, 0]. Such a test changes nothing: the balance and the cycle of its
+// last update are left as they stand, since any later test brings them up
+// to date with the same result (the balance only grows between catch-ups,
+// so no clamp is skipped). The checks that need the cycle come first, so
+// that this road needs no saved register and no frame. A new step in the
+// full test must be known here (and in the recompiler's stub) too.
+void eeBranchTest()
+{
+    u32 cycle = eeRegs.cycle;
+    s32 balance = eeIopSyncBalance;
+    if (__builtin_expect(cycle - eeCounterScheduleCycle >= eeCounterNextDelta, 0) ||
+        (u32)balance + 100u > 100u || cycle - eeIopSyncLastEeCycle > (u32)-balance || interruptDue() ||
+        !(vu0State.regs.vi[VU_VPU_STAT] & vu1State.regs.vi[VU_VPU_STAT] & VU_STOPPED))
+        return branchTestDue();
 }
 
 void ExecuteBios()

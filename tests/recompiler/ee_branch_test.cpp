@@ -71,8 +71,12 @@ std::string difference(const Machine &a, const Machine &b)
 {
     if (std::memcmp(&a.ee, &b.ee, sizeof a.ee)) return "EE registers (pc " + std::to_string(b.ee.pc) + ")";
     if (std::memcmp(&a.iop, &b.iop, sizeof a.iop)) return "IOP registers";
-    if (a.balance != b.balance) return "balance " + std::to_string(a.balance) + " vs " + std::to_string(b.balance);
-    if (a.lastEe != b.lastEe || a.lastIop != b.lastIop) return "catch-up cycles";
+    // The balance as of the machine's cycle: a road may leave it and the
+    // cycle of its last update unsettled while no IOP time is due.
+    s64 owedA = (s64)a.balance + (s32)(a.ee.cycle - a.lastEe);
+    s64 owedB = (s64)b.balance + (s32)(b.ee.cycle - b.lastEe);
+    if (owedA != owedB) return "balance " + std::to_string(owedA) + " vs " + std::to_string(owedB);
+    if (a.lastIop != b.lastIop) return "catch-up cycles";
     if (std::memcmp(a.counters, b.counters, sizeof a.counters) || a.schedule != b.schedule || a.delta != b.delta)
         return "counters";
     if (a.hw != b.hw) return "hardware registers";
