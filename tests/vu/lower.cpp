@@ -313,6 +313,69 @@ void putPacket(u32 quad, u32 marker)
     for (int i = 0; i < 8; i++) memcpy(vu1State.mem + ((quad * 16 + i * 4) % VU1_MEM_SIZE), &words[i], 4);
 }
 
+// What a plugin that follows the tags finds: the quadword of the first EOP
+// tag, its NLOOP, and whether the quadwords before it are data memory's
+// from the start on. It reads no further than one memory and one
+// quadword, and gives up (QUADS + 1) when no EOP comes within that.
+struct KickWalk {
+    u32 eopAt = 0, eopLoop = 0;
+    bool sameAsMemory = false;
+};
+KickWalk kickWalk;
+u32 kickStart;
+
+void walkKick(u32 *packet)
+{
+    constexpr u32 QUADS = VU1_MEM_SIZE / 16;
+    const u8 *p = (const u8 *)packet;
+    u32 q = 0;
+    kickWalk = KickWalk();
+    kickWalk.eopAt = QUADS + 1;
+    while (q <= QUADS) {
+        u64 tag;
+        memcpy(&tag, p + q * 16, 8);
+        const u32 nloop = tag & 0x7FFF, flg = (tag >> 58) & 3, nreg = (tag >> 60) ? (u32)(tag >> 60) : 16;
+        if (tag & 0x8000) {
+            kickWalk.eopAt = q;
+            kickWalk.eopLoop = nloop;
+            break;
+        }
+        q += 1 + (flg == 0 ? nloop * nreg : flg == 1 ? (nloop * nreg + 1) / 2 : nloop);
+    }
+    kickWalk.sameAsMemory = true;
+    for (u32 i = 0; i < kickWalk.eopAt && i < QUADS; i++)
+        if (memcmp(p + i * 16, vu1State.mem + ((kickStart + i) % QUADS) * 16, 16) != 0) kickWalk.sameAsMemory = false;
+}
+
+// A packet with no end in VU1 memory reaches the plugin closed by an empty
+// EOP tag after its last whole tag.
+TEST(VuLower, XgkickClosesAPacketWithoutAnEnd)
+{
+    GsPluginEntryPoints saved = gsPlugin;
+    gsPlugin.GSgifTransfer1 = walkKick;
+    struct Case {
+        const char *what;
+        u32 start;
+        u64 tag; // at `start`, before zeroed memory (zero tags: one quadword each, no EOP)
+        u32 eopAt;
+    } cases[] = {
+        {"memory of empty tags", 0x10, 0, 0x400},
+        {"a tag whose data wraps, then empty tags", 0x3F0, 0x1000000000000020ull, 0x400},
+        {"a tag longer than the memory, EOP and all", 0x20, 0x0800000000007FFFull | 0x8000, 0},
+    };
+    for (const Case &c : cases) {
+        vu1Reset();
+        memcpy(vu1State.mem + c.start * 16, &c.tag, 8);
+        vu1State.regs.vi[1] = c.start;
+        kickStart = c.start;
+        runLower(vu1, VU_XGKICK(1));
+        EXPECT_EQ(c.eopAt, kickWalk.eopAt) << c.what;
+        EXPECT_EQ(0u, kickWalk.eopLoop) << c.what << ": the closing tag has no data";
+        EXPECT_TRUE(kickWalk.sameAsMemory) << c.what;
+    }
+    gsPlugin = saved;
+}
+
 TEST(VuLower, XgkickHandsTheGsOnlyDataMemory)
 {
     GsPluginEntryPoints saved = gsPlugin;
