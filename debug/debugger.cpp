@@ -27,6 +27,7 @@ enum {
     IdGo = 1032, IdStep = 1030, IdSkip = 1031, IdLog = 1037, IdResetPc = 1035, IdJump = 1036,
     IdBpExec = 1033, IdBpCount = 1038, IdClearBp = 1099, IdDumpCode = 1097, IdDumpMemory = 1098,
     IdCpuOps = 1175, IdClose = 1029,
+    IdEscapeKey = 9000, // Esc in the window: stops a running "Go"
 };
 
 // The open debugger, and what a running "Go" was asked to do.
@@ -100,6 +101,10 @@ void dbgDebuggerBuild(GuiForm *dialog)
     dialog->command = dbgDebuggerCommand;
     dialog->scroll = dbgDebuggerScroll;
     dialog->monospace = 1;
+    dialog->defaultButton = -1;
+    dialog->escapeCommand = IdEscapeKey;
+    // The register sheet stands beside the listing, not over it.
+    dialog->shown = [](GuiForm *form, int) { guiFormPlaceBeside(dbgRegisterSheet(), form); };
     GuiControl *list = guiFormAdd(dialog, IdList, GuiList, 0, "");
     list->lines = DBG_LISTING_LINES;
     list->markerLeft = IdMarkLeft;
@@ -212,7 +217,7 @@ void dbgDebuggerCommand(GuiForm *dialog, int id)
 {
     if (going) {
         // While "Go" runs only stopping it (and leaving) is heard.
-        if (id == IdGo || id == IdClose) {
+        if (id == IdGo || id == IdClose || id == IdEscapeKey) {
             stopGo = 1;
             closeAfterGo = id == IdClose;
         }

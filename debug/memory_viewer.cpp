@@ -85,6 +85,8 @@ void dbgMemoryBuild(GuiForm *dialog)
     dialog->edited = dbgMemoryEdited;
     dialog->scroll = dbgMemoryScroll;
     dialog->monospace = 1;
+    dialog->defaultButton = -1;
+    dialog->escapeCommand = IdClose;
     guiFormAdd(dialog, 0, GuiLabel, 0, _("Address:"));
     guiFormAdd(dialog, IdAddress, GuiEdit, 0, "")->maxLength = 8;
     guiFormAdd(dialog, IdClose, GuiButton, 0, _("Close"));

@@ -75,7 +75,7 @@ static const char *viLabel(int slot, bool vu0)
 }
 
 // Two registers to a row: a label and its edit each.
-static void addEdit(GuiForm *sheet, int page, int index, int id, const char *label, bool readOnly)
+static void addEdit(GuiForm *sheet, int page, int index, int id, const char *label, bool readOnly, int width = 0)
 {
     int row = page * 100 + index / 2;
     guiFormAdd(sheet, 0, GuiLabel, row, label)->page = page;
@@ -83,7 +83,12 @@ static void addEdit(GuiForm *sheet, int page, int index, int id, const char *lab
     edit->page = page;
     edit->readOnly = readOnly;
     edit->enabled = readOnly; // the others are shown disabled
+    edit->widthChars = width;
 }
+
+// "0x" and four groups of eight digits, every digit in view; four "%f"
+// values of small numbers.
+enum { QuadChars = 37, VectorChars = 35 };
 
 void dbgRegisterSheetBuild(GuiForm *sheet)
 {
@@ -91,12 +96,15 @@ void dbgRegisterSheetBuild(GuiForm *sheet)
     sheet->pages = {"R5900", "COP0", "COP1", "COP2F", "COP2C", "VU1F", "VU1C"};
     sheet->pageShown.assign(PageCount, 0);
     sheet->monospace = 1;
+    sheet->defaultButton = -1;
+    sheet->escapeCommand = -1;
     sheet->x = 450;
     sheet->y = 0;
     sheet->width = 600;
     sheet->height = 515;
     for (int i = 0; i < 35; i++)
-        addEdit(sheet, PageR5900, i, r5900Id(i), i < 32 ? gprLabels[i] : i == 32 ? "PC" : i == 33 ? "HI" : "LO", true);
+        addEdit(sheet, PageR5900, i, r5900Id(i), i < 32 ? gprLabels[i] : i == 32 ? "PC" : i == 33 ? "HI" : "LO", true,
+                i == 32 ? 0 : QuadChars);
     for (int i = 0; i < 32; i++)
         addEdit(sheet, PageCop0, i, cop0Id(i), cop0Labels[i], true);
     char label[16];
@@ -109,8 +117,8 @@ void dbgRegisterSheetBuild(GuiForm *sheet)
     addEdit(sheet, PageCop1, 34, 1036, "Accumulator", false);
     for (int i = 0; i < 32; i++) {
         snprintf(label, sizeof label, "VF%02d", i);
-        addEdit(sheet, PageCop2f, i, 1005 + i, label, true);
-        addEdit(sheet, PageVu1f, i, 1071 + i, label, true);
+        addEdit(sheet, PageCop2f, i, 1005 + i, label, true, VectorChars);
+        addEdit(sheet, PageVu1f, i, 1071 + i, label, true, VectorChars);
     }
     for (int i = 0; i < 32; i++) {
         addEdit(sheet, PageCop2c, i, 1038 + i, viLabel(i, true), false);

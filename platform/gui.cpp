@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <libintl.h>
 
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -461,6 +462,141 @@ static gboolean onFormDelete(GtkWidget *, GdkEvent *, gpointer data)
     return TRUE; // the run below destroys it
 }
 
+// The bar's slider rests in the middle of a short range; a drag moves it
+// (and the view by a line per step) until the button is let go.
+enum { ScrollRest = 200, ScrollPageSize = 20 };
+
+static void sendScroll(GuiForm *form, int id, int code, int times)
+{
+    if (!form->scroll || times <= 0)
+        return;
+    for (int i = 0; i < times; i++)
+        form->scroll(form, id, code);
+    guiFormRefresh(form);
+}
+
+static int barId(GtkWidget *bar)
+{
+    return GPOINTER_TO_INT(g_object_get_data(G_OBJECT(bar), "vorna-id"));
+}
+
+static gboolean onFormScroll(GtkRange *range, GtkScrollType type, gdouble value, gpointer data)
+{
+    GuiForm *form = (GuiForm *)data;
+    int id = barId(GTK_WIDGET(range));
+    switch (type) {
+    case GTK_SCROLL_STEP_BACKWARD: case GTK_SCROLL_STEP_UP: sendScroll(form, id, GuiScrollLineUp, 1); break;
+    case GTK_SCROLL_STEP_FORWARD: case GTK_SCROLL_STEP_DOWN: sendScroll(form, id, GuiScrollLineDown, 1); break;
+    case GTK_SCROLL_PAGE_BACKWARD: case GTK_SCROLL_PAGE_UP: sendScroll(form, id, GuiScrollPageUp, 1); break;
+    case GTK_SCROLL_PAGE_FORWARD: case GTK_SCROLL_PAGE_DOWN: sendScroll(form, id, GuiScrollPageDown, 1); break;
+    case GTK_SCROLL_JUMP: {
+        GtkAdjustment *adj = gtk_range_get_adjustment(range);
+        double top = gtk_adjustment_get_upper(adj) - gtk_adjustment_get_page_size(adj);
+        int to = (int)lround(CLAMP(value, gtk_adjustment_get_lower(adj), top));
+        int from = (int)lround(gtk_adjustment_get_value(adj));
+        if (to > from)
+            sendScroll(form, id, GuiScrollLineDown, to - from);
+        else
+            sendScroll(form, id, GuiScrollLineUp, from - to);
+        gtk_adjustment_set_value(adj, to);
+        break;
+    }
+    default: break;
+    }
+    return TRUE; // the bar moves only while dragged
+}
+
+static gboolean restScrollBar(gpointer data)
+{
+    GtkWidget *bar = GTK_WIDGET(data);
+    gtk_adjustment_set_value(gtk_range_get_adjustment(GTK_RANGE(bar)), ScrollRest);
+    g_object_unref(bar);
+    return G_SOURCE_REMOVE;
+}
+
+static gboolean onScrollBarEvent(GtkWidget *bar, GdkEvent *event, gpointer)
+{
+    if (event->type == GDK_BUTTON_RELEASE)
+        g_idle_add(restScrollBar, g_object_ref(bar));
+    return FALSE;
+}
+
+static GuiControl *scrollBarOf(GuiForm *form)
+{
+    for (GuiControl &c : form->controls)
+        if (c.kind == GuiScroll && c.widget)
+            return &c;
+    return nullptr;
+}
+
+// The wheel anywhere in the window moves the view, three lines a notch.
+static gboolean onFormWheel(GtkWidget *, GdkEventScroll *event, gpointer data)
+{
+    GuiForm *form = (GuiForm *)data;
+    GuiControl *bar = scrollBarOf(form);
+    if (!bar || !form->scroll)
+        return FALSE;
+    double *pending = (double *)g_object_get_data(G_OBJECT(bar->widget), "vorna-wheel");
+    int notches = 0;
+    if (event->direction == GDK_SCROLL_UP)
+        notches = -1;
+    else if (event->direction == GDK_SCROLL_DOWN)
+        notches = 1;
+    else if (event->direction == GDK_SCROLL_SMOOTH && pending) {
+        *pending += event->delta_y;
+        notches = (int)*pending; // whole notches; the rest waits for more
+        *pending -= notches;
+    } else {
+        return FALSE;
+    }
+    if (notches > 0)
+        sendScroll(form, bar->id, GuiScrollLineDown, 3 * notches);
+    else
+        sendScroll(form, bar->id, GuiScrollLineUp, -3 * notches);
+    return TRUE;
+}
+
+static GuiControl *defaultButtonOf(GuiForm *form)
+{
+    int id = form->defaultButton ? form->defaultButton : 1;
+    GuiControl *c = id > 0 ? guiFormControl(form, id) : nullptr;
+    return c && c->kind == GuiButton ? c : nullptr;
+}
+
+// Esc cancels, Return presses the default button, as in any GTK dialog; a
+// focused push button keeps its own Return.
+static gboolean onFormKey(GtkWidget *window, GdkEventKey *event, gpointer data)
+{
+    GuiForm *form = (GuiForm *)data;
+    if (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))
+        return FALSE;
+    if (event->keyval == GDK_KEY_Escape) {
+        if (form->escapeCommand < 0)
+            return FALSE;
+        runFormCommand(form, form->escapeCommand ? form->escapeCommand : 2);
+        return TRUE;
+    }
+    if (event->keyval == GDK_KEY_Page_Up || event->keyval == GDK_KEY_Page_Down || event->keyval == GDK_KEY_KP_Page_Up ||
+        event->keyval == GDK_KEY_KP_Page_Down) {
+        GuiControl *bar = scrollBarOf(form);
+        if (!bar)
+            return FALSE;
+        bool up = event->keyval == GDK_KEY_Page_Up || event->keyval == GDK_KEY_KP_Page_Up;
+        sendScroll(form, bar->id, up ? GuiScrollPageUp : GuiScrollPageDown, 1);
+        return TRUE;
+    }
+    if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter && event->keyval != GDK_KEY_ISO_Enter)
+        return FALSE;
+    GuiControl *button = defaultButtonOf(form);
+    if (!button || !gtk_widget_is_sensitive(button->widget))
+        return FALSE;
+    GtkWidget *focus = gtk_window_get_focus(GTK_WINDOW(window));
+    if (focus && GTK_IS_BUTTON(focus) && !GTK_IS_TOGGLE_BUTTON(focus) && g_object_get_data(G_OBJECT(focus), "vorna-id"))
+        return FALSE;
+    runFormCommand(form, button->id);
+    return TRUE;
+}
+
 static GtkWidget *newControlWidget(GuiControl &c)
 {
     switch (c.kind) {
@@ -488,6 +624,8 @@ static GtkWidget *newControlWidget(GuiControl &c)
         GtkWidget *w = gtk_entry_new();
         if (c.maxLength)
             gtk_entry_set_max_length(GTK_ENTRY(w), (gint)c.maxLength);
+        if (c.widthChars)
+            gtk_entry_set_width_chars(GTK_ENTRY(w), c.widthChars);
         if (c.readOnly)
             gtk_editable_set_editable(GTK_EDITABLE(w), FALSE);
         gtk_widget_set_hexpand(w, TRUE);
@@ -502,15 +640,23 @@ static GtkWidget *newControlWidget(GuiControl &c)
         return w;
     }
     case GuiScroll: {
-        // The bar only reports line and page steps; its value stays put.
-        GtkAdjustment *range = gtk_adjustment_new(0x3FFFFFFF, 0, 0x7FFFFFFF, 1, 16, 0);
-        return gtk_scrollbar_new(GTK_ORIENTATION_VERTICAL, range);
+        GtkAdjustment *range =
+            gtk_adjustment_new(ScrollRest, 0, 2 * ScrollRest + ScrollPageSize, 1, ScrollPageSize, ScrollPageSize);
+        GtkWidget *bar = gtk_scrollbar_new(GTK_ORIENTATION_VERTICAL, range);
+        // Arrows at both ends, whatever the theme says.
+        GtkCssProvider *css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(
+            css, "scrollbar { -GtkScrollbar-has-backward-stepper: true; -GtkScrollbar-has-forward-stepper: true; }",
+            -1, nullptr);
+        gtk_style_context_add_provider(gtk_widget_get_style_context(bar), GTK_STYLE_PROVIDER(css),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        g_object_unref(css);
+        g_object_set_data_full(G_OBJECT(bar), "vorna-wheel", g_new0(double, 1), g_free);
+        return bar;
     }
     }
     return nullptr;
 }
-
-static void onFormScroll(GtkRange *range, GtkScrollType type, gdouble, gpointer data);
 
 // A list's fixed lines, each with its two marker labels.
 static void fillList(GuiForm *form, GuiControl &list)
@@ -548,29 +694,6 @@ static void onFormEdited(GtkEditable *editable, gpointer data)
     pullForm(form);
     form->edited(form, GPOINTER_TO_INT(g_object_get_data(G_OBJECT(editable), "vorna-id")));
     guiFormRefresh(form);
-}
-
-static void onFormScroll(GtkRange *range, GtkScrollType type, gdouble, gpointer data)
-{
-    GuiForm *form = (GuiForm *)data;
-    int code = GuiScrollOther;
-    switch (type) {
-    case GTK_SCROLL_STEP_BACKWARD: case GTK_SCROLL_STEP_UP: code = GuiScrollLineUp; break;
-    case GTK_SCROLL_STEP_FORWARD: case GTK_SCROLL_STEP_DOWN: code = GuiScrollLineDown; break;
-    case GTK_SCROLL_PAGE_BACKWARD: case GTK_SCROLL_PAGE_UP: code = GuiScrollPageUp; break;
-    case GTK_SCROLL_PAGE_FORWARD: case GTK_SCROLL_PAGE_DOWN: code = GuiScrollPageDown; break;
-    default: break;
-    }
-    if (form->scroll) {
-        form->scroll(form, GPOINTER_TO_INT(g_object_get_data(G_OBJECT(range), "vorna-id")), code);
-        guiFormRefresh(form);
-    }
-}
-
-static gboolean keepScrollValue(GtkRange *range, GtkScrollType type, gdouble value, gpointer data)
-{
-    onFormScroll(range, type, value, data);
-    return TRUE; // the bar stays where it is
 }
 
 static void onFormPage(GtkNotebook *, GtkWidget *, guint page, gpointer data)
@@ -620,6 +743,8 @@ static GtkWidget *buildForm(GuiForm *form, GtkWidget *owner, bool modal)
         form->pageShown.assign(form->pages.size(), 0);
         for (const std::string &title : form->pages) {
             GtkWidget *scroller = gtk_scrolled_window_new(nullptr, nullptr);
+            // As wide as the widest row: an edit is never cut at the side.
+            gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
             GtkWidget *column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
             gtk_container_add(GTK_CONTAINER(scroller), column);
             gtk_notebook_append_page(GTK_NOTEBOOK(notebook), scroller, gtk_label_new(title.c_str()));
@@ -647,8 +772,11 @@ static GtkWidget *buildForm(GuiForm *form, GtkWidget *owner, bool modal)
             if (form->monospace)
                 gtk_style_context_add_class(gtk_widget_get_style_context(c.widget), "monospace");
         }
-        if (c.kind == GuiScroll)
-            g_signal_connect(c.widget, "change-value", G_CALLBACK(keepScrollValue), form);
+        if (c.kind == GuiScroll) {
+            g_signal_connect(c.widget, "change-value", G_CALLBACK(onFormScroll), form);
+            g_signal_connect(c.widget, "event", G_CALLBACK(onScrollBarEvent), form);
+            g_signal_connect(c.widget, "scroll-event", G_CALLBACK(onFormWheel), form);
+        }
         if (c.kind == GuiList)
             fillList(form, c);
         bool grow = c.kind == GuiCombo || c.kind == GuiEdit || c.kind == GuiList;
@@ -656,6 +784,18 @@ static GtkWidget *buildForm(GuiForm *form, GtkWidget *owner, bool modal)
     }
     guiFormRefresh(form);
     g_signal_connect(window, "delete-event", G_CALLBACK(onFormDelete), form);
+    g_signal_connect(window, "key-press-event", G_CALLBACK(onFormKey), form);
+    if (scrollBarOf(form)) {
+        gtk_widget_add_events(window, GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
+        g_signal_connect(window, "scroll-event", G_CALLBACK(onFormWheel), form);
+    }
+    if (GuiControl *button = defaultButtonOf(form)) {
+        gtk_widget_set_can_default(button->widget, TRUE);
+        gtk_window_set_default(GTK_WINDOW(window), button->widget);
+        for (GuiControl &c : form->controls)
+            if (c.kind == GuiEdit && c.widget)
+                gtk_entry_set_activates_default(GTK_ENTRY(c.widget), TRUE);
+    }
     gtk_widget_show_all(window);
     if (notebook) {
         onFormPage(GTK_NOTEBOOK(notebook), nullptr, 0, form); // the first page shows first
@@ -689,6 +829,8 @@ int guiFormRun(GuiForm *form, GtkWidget *owner)
     if (!platformGuiAvailable())
         return -1;
     buildForm(form, owner, true);
+    if (form->shown)
+        form->shown(form, 0);
     while (!form->ended)
         gtk_main_iteration();
     unbuildForm(form);
@@ -710,6 +852,40 @@ void guiFormClose(GuiForm *form)
 {
     if (form->window)
         unbuildForm(form);
+}
+
+void guiFormPlaceBeside(GuiForm *form, GuiForm *anchor)
+{
+    if (!form->window || !anchor->window)
+        return;
+    GtkWindow *w = GTK_WINDOW(form->window), *a = GTK_WINDOW(anchor->window);
+    int ax, ay, aw, ah, fw, fh;
+    gtk_window_get_position(a, &ax, &ay);
+    gtk_window_get_size(a, &aw, &ah);
+    gtk_window_get_size(w, &fw, &fh);
+    GdkRectangle area = {0, 0, 0, 0};
+    GdkDisplay *display = gtk_widget_get_display(anchor->window);
+    GdkWindow *where = gtk_widget_get_window(anchor->window);
+    GdkMonitor *monitor = where ? gdk_display_get_monitor_at_window(display, where) : nullptr;
+    if (!monitor)
+        monitor = gdk_display_get_primary_monitor(display);
+    if (monitor)
+        gdk_monitor_get_workarea(monitor, &area);
+    const int gap = 8;
+    int x;
+    if (area.width <= 0 || ax + aw + gap + fw <= area.x + area.width) {
+        x = ax + aw + gap;
+    } else if (ax - gap - fw >= area.x) {
+        x = ax - gap - fw;
+    } else {
+        // Side by side from the right edge of the screen (or its left edge
+        // when both cannot fit).
+        int left = area.x + area.width - (aw + gap + fw);
+        ax = left > area.x ? left : area.x;
+        gtk_window_move(a, ax, ay);
+        x = ax + aw + gap;
+    }
+    gtk_window_move(w, x, ay);
 }
 
 // --- choosers -----------------------------------------------------------

@@ -74,7 +74,10 @@ void platformPumpEvents();
 
 enum GuiControlKind { GuiLabel, GuiButton, GuiCheck, GuiCombo, GuiEdit, GuiGroup, GuiLogo, GuiList, GuiScroll };
 
-// What a scroll bar reports (GuiForm::scroll); it never moves itself.
+// What a scroll bar reports (GuiForm::scroll): its arrows and trough pages
+// (Shift or the middle button), dragging (a line per step of the slider,
+// which goes back to the middle when let go), the mouse wheel anywhere in
+// the window (three lines a notch) and Page Up/Down.
 enum GuiScrollCode { GuiScrollLineUp, GuiScrollLineDown, GuiScrollPageUp, GuiScrollPageDown, GuiScrollOther };
 
 struct GuiComboItem {
@@ -100,6 +103,7 @@ struct GuiControl {
     int markerLeft, markerRight;
     int page; // forms with pages: the page the control is on
     int readOnly; // edit boxes: shown, not typed into
+    int widthChars; // edit boxes: at least this many characters shown whole
 };
 
 struct GuiForm;
@@ -125,6 +129,12 @@ struct GuiForm {
     int monospace; // lists and edits in a fixed-width font
     int x, y, width, height; // placement when width > 0
     int refreshing;
+    // Dialog keys. Return presses the default button (0: the one with id 1,
+    // -1: none) unless the focus is on another push button; Esc sends
+    // escapeCommand to command (0: 2, as Cancel; -1: nothing).
+    int defaultButton;
+    int escapeCommand;
+    GuiFormPage shown; // once the window is up (page is 0)
 };
 
 GuiControl *guiFormAdd(GuiForm *form, int id, GuiControlKind kind, int row, const char *text);
@@ -147,6 +157,10 @@ void guiFormRefresh(GuiForm *form);
 // display. guiFormClose takes it down.
 GtkWidget *guiFormOpen(GuiForm *form, GtkWidget *owner);
 void guiFormClose(GuiForm *form);
+// Moves the shown form beside the shown anchor, at the anchor's top: to its
+// right, else to its left; when neither fits the screen, the anchor moves
+// over to make room.
+void guiFormPlaceBeside(GuiForm *form, GuiForm *anchor);
 
 // --- choosers -----------------------------------------------------------
 
