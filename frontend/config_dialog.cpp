@@ -166,10 +166,7 @@ void scanPlugin(GuiForm *dialog, const std::string &file)
     std::string path = hostPathJoin(config.PluginsDir, file.c_str());
     void *lib = pluginLoadLibrary(path.c_str());
     if (!lib) {
-        // The loader sets no error code: tell a missing or unreadable file
-        // from one that is not a library.
-        int code = access(path.c_str(), R_OK) != 0 ? errno : ENOEXEC;
-        conPrintf("%s: %d\n", path.c_str(), code);
+        conPrintf("%s: %s\n", path.c_str(), pluginLibraryError());
         return;
     }
     auto getType = (u32(*)())pluginGetSymbol(lib, "KTRAgetLibType");
@@ -192,7 +189,9 @@ void scanPlugin(GuiForm *dialog, const std::string &file)
             continue;
         u32 v = getVersion(k.type);
         char text[300];
-        snprintf(text, sizeof text, "%s %d.%d", name.c_str(), (int)(v >> 8 & 0xFF), (int)(v & 0xFF));
+        // The file beside the name: two plugins of one name stay apart.
+        snprintf(text, sizeof text, "%s %d.%d (%s)", name.c_str(), (int)(v >> 8 & 0xFF), (int)(v & 0xFF),
+                 file.c_str());
         auto query = k.type == PLUGIN_TYPE_PAD ? (u32(*)())pluginGetSymbol(lib, "PADquery") : nullptr;
         pluginSymbolError();
         if (v >> 16 != PLUGIN_INTERFACE_VERSION || (k.type == PLUGIN_TYPE_PAD && !query)) {

@@ -33,11 +33,23 @@ s32 pluginReturnZero()
 // Default of the configure and about entries.
 static void pluginDoNothing() {}
 
+static char libraryError[512];
+
 void *pluginLoadLibrary(const char *path)
 {
     // Every library gets its own symbols, so that two plugins exporting the
     // same names never bind to each other.
-    return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    void *library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char *why = dlerror();
+        snprintf(libraryError, sizeof libraryError, "%s", why ? why : "");
+    }
+    return library;
+}
+
+const char *pluginLibraryError()
+{
+    return libraryError;
 }
 
 void *pluginGetSymbol(void *library, const char *name)
@@ -102,7 +114,10 @@ template <typename R> static bool openLibrary(PluginLoad &load, R &record, u32 t
     load.library = pluginLoadLibrary(load.path);
     load.failed = load.library == nullptr;
     if (load.failed) {
-        guiMsgPrintf(loadFailText, load.path);
+        // The file tried, then why the loader refused it.
+        char text[512];
+        snprintf(text, sizeof text, loadFailText, load.path);
+        guiMsgPrintf("%s\n%s", text, pluginLibraryError());
         return false;
     }
     record.handle = load.library;
@@ -256,15 +271,21 @@ int pluginLoadAll()
         const char *file;
         int (*load)(const char *path);
         const char *loadFailText;
+        const char *kind;
     };
     const Step steps[] = {
-        {config.GS, pluginLoadGS, "Could Not Load GS Plugin %s"},
-        {config.PAD1, pluginLoadPAD1, "Could Not Load PAD1 Plugin %s"},
-        {config.PAD2, pluginLoadPAD2, "Could Not Load PAD2 Plugin %s"},
-        {config.SPU2, pluginLoadSPU2, "Could Not Load SPU2 Plugin %s"},
-        {config.CDVD, pluginLoadCDVD, "Could Not Load CDVD Plugin %s"},
+        {config.GS, pluginLoadGS, "Could Not Load GS Plugin %s", "GS"},
+        {config.PAD1, pluginLoadPAD1, "Could Not Load PAD1 Plugin %s", "PAD1"},
+        {config.PAD2, pluginLoadPAD2, "Could Not Load PAD2 Plugin %s", "PAD2"},
+        {config.SPU2, pluginLoadSPU2, "Could Not Load SPU2 Plugin %s", "SPU2"},
+        {config.CDVD, pluginLoadCDVD, "Could Not Load CDVD Plugin %s", "CDVD"},
     };
     for (const Step &step : steps) {
+        // The folder alone is no plugin to try.
+        if (!*step.file) {
+            guiMsgPrintf(gettext("Could Not Load %s Plugin: none is chosen"), step.kind);
+            return -1;
+        }
         char path[256];
         if (!pluginHostPath(path, sizeof path, config.PluginsDir, step.file)) {
             guiMsgPrintf(gettext(step.loadFailText), step.file);

@@ -115,6 +115,8 @@ s32 pluginReturnZero();
 
 // The library calls (dlopen/dlsym/dlclose on this host).
 void *pluginLoadLibrary(const char *path);
+// The loader's own text for the last library that did not load.
+const char *pluginLibraryError();
 void *pluginGetSymbol(void *library, const char *name);
 void pluginFreeLibrary(void *library);
 const char *pluginSymbolError();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "frontend/config.h"
 #include "frontend/config_dialog.h"
 #include "frontend/run_control.h"
 #include "tests/frontend/ui_fixture.h"
@@ -50,6 +51,7 @@ protected:
 TEST_F(ConfigDialog, ListsEachLibraryUnderEveryTypeItServes)
 {
     usePlugins({{"test_gs.so", testPlugin("test_gs.so")},
+                {"another_gs.so", testPlugin("test_gs.so")}, // one name, two files
                 {"test_pad.so", testPlugin("test_pad.so")},
                 {"test_spu2.so", testPlugin("test_spu2.so")},
                 {"test_cdvd.so", testPlugin("test_cdvd.so")},
@@ -63,17 +65,21 @@ TEST_F(ConfigDialog, ListsEachLibraryUnderEveryTypeItServes)
     open();
 
     EXPECT_EQ(itemTexts(&dialog, CfgIdGS),
-              (std::vector<std::string>{"Test GS 0.1 [test_gs.so]", "Two Types 1.2 [two_types.so]"}));
+              (std::vector<std::string>{"Test GS 0.1 (another_gs.so) [another_gs.so]", "Test GS 0.1 (test_gs.so) [test_gs.so]",
+                                        "Two Types 1.2 (two_types.so) [two_types.so]"}));
     EXPECT_EQ(itemTexts(&dialog, CfgIdSPU2),
-              (std::vector<std::string>{"Test SPU2 0.1 [test_spu2.so]", "Two Types 3.4 [two_types.so]"}));
-    EXPECT_EQ(itemTexts(&dialog, CfgIdCDVD), (std::vector<std::string>{"Test CDVD 0.1 [test_cdvd.so]"}));
+              (std::vector<std::string>{"Test SPU2 0.1 (test_spu2.so) [test_spu2.so]", "Two Types 3.4 (two_types.so) [two_types.so]"}));
+    EXPECT_EQ(itemTexts(&dialog, CfgIdCDVD), (std::vector<std::string>{"Test CDVD 0.1 (test_cdvd.so) [test_cdvd.so]"}));
     // PADquery answers 3: both controller lists; no PADquery: neither.
-    EXPECT_EQ(itemTexts(&dialog, CfgIdPAD1), (std::vector<std::string>{"Test PAD PAD 0.1 [test_pad.so]"}));
-    EXPECT_EQ(itemTexts(&dialog, CfgIdPAD2), (std::vector<std::string>{"Test PAD PAD 0.1 [test_pad.so]"}));
+    EXPECT_EQ(itemTexts(&dialog, CfgIdPAD1), (std::vector<std::string>{"Test PAD PAD 0.1 (test_pad.so) [test_pad.so]"}));
+    EXPECT_EQ(itemTexts(&dialog, CfgIdPAD2), (std::vector<std::string>{"Test PAD PAD 0.1 (test_pad.so) [test_pad.so]"}));
 
     EXPECT_NE(console.find("Plugin pad_no_query.so: Version 2 != 2\n"), std::string::npos) << console;
     EXPECT_NE(console.find("Plugin test_gs_version1.so: Version 1 != 2\n"), std::string::npos) << console;
-    EXPECT_NE(console.find(pluginDir + "/test_not_a_library.so: "), std::string::npos) << console;
+    // The loader's own words for a file that is no library.
+    EXPECT_NE(console.find(pluginDir + "/test_not_a_library.so: " + pluginDir + "/test_not_a_library.so: "),
+              std::string::npos)
+        << console;
     EXPECT_EQ(console.find("test_no_identity"), std::string::npos) << console;
 
     // The configured file is selected whatever its case; else the first.
@@ -81,6 +87,32 @@ TEST_F(ConfigDialog, ListsEachLibraryUnderEveryTypeItServes)
     EXPECT_STREQ(guiConfigSelection(&dialog, CfgIdSPU2), "two_types.so");
     EXPECT_STREQ(guiConfigSelection(&dialog, CfgIdCDVD), "test_cdvd.so");
     EXPECT_TRUE(messages.empty());
+}
+
+// The starting configuration, from the build folder as tools/run.sh starts
+// the program: its plugin folder holds only the starter plugins, each list
+// offers just those, and they load.
+TEST_F(ConfigDialog, TheStartingConfigurationListsOnlyTheStarterPlugins)
+{
+    ASSERT_EQ(chdir(VORNA_BUILD_DIR), 0);
+    ASSERT_EQ(system(("mkdir -p '" + registryDir + "/Software' && cp '" VORNA_SOURCE_DIR "/tools/starter-config.key' '" +
+                      registryDir + "/Software/Vorna.key'")
+                         .c_str()),
+              0);
+    ASSERT_EQ(cfgLoad(), 0);
+    open();
+    EXPECT_EQ(itemTexts(&dialog, CfgIdGS), (std::vector<std::string>{"Starter GS 0.1 (starter_gs.so) [starter_gs.so]"}));
+    EXPECT_EQ(itemTexts(&dialog, CfgIdPAD1),
+              (std::vector<std::string>{"Starter PAD 0.1 (starter_pad.so) [starter_pad.so]",
+                                        "Test PAD PADB 0.1 (test_pad_b.so) [test_pad_b.so]"}));
+    EXPECT_EQ(itemTexts(&dialog, CfgIdSPU2), (std::vector<std::string>{"Test SPU2 0.1 (test_spu2.so) [test_spu2.so]"}));
+    EXPECT_EQ(itemTexts(&dialog, CfgIdCDVD), (std::vector<std::string>{"Test CDVD 0.1 (test_cdvd.so) [test_cdvd.so]"}));
+    EXPECT_EQ(console.find("Version"), std::string::npos) << console;
+    EXPECT_EQ(console.find(".so: "), std::string::npos) << console;
+    guiConfigFreeLists(&dialog);
+    EXPECT_EQ(pluginLoadAll(), 0);
+    EXPECT_TRUE(messages.empty());
+    pluginReleaseAll();
 }
 
 TEST_F(ConfigDialog, OkStoresTheChoiceAndCancelNothing)
@@ -151,7 +183,7 @@ TEST_F(ConfigDialog, DirectoriesHoldAtOnceEvenAfterCancel)
     guiConfigCommand(&dialog, CfgIdSetPluginsDir);
     EXPECT_EQ(chooserTitle, "Select Plugins Directory");
     EXPECT_EQ(std::string(config.PluginsDir), other + "\\"); // the stored separator
-    EXPECT_EQ(itemTexts(&dialog, CfgIdGS), (std::vector<std::string>{"Test GS 0.1 [test_gs.so]"}));
+    EXPECT_EQ(itemTexts(&dialog, CfgIdGS), (std::vector<std::string>{"Test GS 0.1 (test_gs.so) [test_gs.so]"}));
 
     chooserAnswer = other + "/";
     guiConfigCommand(&dialog, CfgIdSetBiosDir);

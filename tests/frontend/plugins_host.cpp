@@ -24,8 +24,10 @@ struct LoadFailure {
 TEST_F(PluginHost, FailedLoadsGiveTheirMessageAndLeaveNoRecordBehind)
 {
     const LoadFailure cases[] = {
-        {"not a shared object", pluginLoadGS, "test_not_a_library.so", "Could Not Load GS Plugin %s"},
-        {"missing file", pluginLoadPAD2, "no_such_plugin.so", "Could Not Load PAD2 Plugin %s"},
+        // The file tried, then the loader's own words.
+        {"not a shared object", pluginLoadGS, "test_not_a_library.so", "Could Not Load GS Plugin %1$s\n%1$s: file too short"},
+        {"missing file", pluginLoadPAD2, "no_such_plugin.so",
+         "Could Not Load PAD2 Plugin %1$s\n%1$s: cannot open shared object file: No such file or directory"},
         {"old interface", pluginLoadGS, "test_gs_version1.so", "Can't load '%s', wrong KTRA version (1 != 2)"},
         {"other type", pluginLoadPAD1, "test_gs.so", "Can't load '%s', wrong KTRA version (0 != 2)"},
         {"no identity", pluginLoadSPU2, "test_no_identity.so", "%s: Error loading KTRAgetLibType: Error Loading Symbol"},
@@ -210,6 +212,13 @@ TEST_F(PluginHost, StoredPathsBecomeHostPathsAndOverlongOnesAreRefused)
     EXPECT_EQ(pluginLoadAll(), -1);
     EXPECT_EQ(messages, std::vector<std::string>{"Could Not Load GS Plugin test_gs.so"});
     EXPECT_EQ(gsPlugin.handle, nullptr);
+
+    // No file chosen: said so, rather than the folder tried as a library.
+    snprintf(config.PluginsDir, sizeof config.PluginsDir, "%s", stored.c_str());
+    config.GS[0] = 0;
+    messages.clear();
+    EXPECT_EQ(pluginLoadAll(), -1);
+    EXPECT_EQ(messages, std::vector<std::string>{"Could Not Load GS Plugin: none is chosen"});
 }
 
 TEST_F(PluginHost, TheGsInterruptReachesTheEe)
