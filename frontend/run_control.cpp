@@ -16,6 +16,7 @@
 #include "frontend/dialogs.h"
 #include "frontend/gui.h"
 #include "frontend/plugins.h"
+#include "recompiler/rec_ee.h"
 
 s32 bootMode = BootReset;
 s32 needsReset = 1; // the first run always resets
@@ -184,8 +185,10 @@ static s32 stopRequested;
 
 void guiStopRun()
 {
-    if (guiRunning)
+    if (guiRunning) {
         stopRequested = 1;
+        recStopRequest = 1;
+    }
 }
 
 // Runs the machine block by block until the program ends or Esc asks it to
@@ -197,7 +200,12 @@ static void runMachine()
     long long polled = hostNanoseconds();
     stopRequested = 0;
     while (!eeProgramEnded && !stopRequested) {
-        eeCpu->executeBlock();
+        // The recompiler runs the blocks up to the next host check in its
+        // own loop, which also stops for Esc and the program's end.
+        if (eeCpu == &eeCpuRecompiler)
+            recRunUntil(1, HostCheckCycles - (eeRegs.cycle - checked));
+        else
+            eeCpu->executeBlock();
         if (eeRegs.cycle - checked < HostCheckCycles)
             continue;
         checked = eeRegs.cycle;

@@ -34,6 +34,11 @@ int recInit();
 void recReset();
 void recExecute();
 void recExecuteBlock();
+// Runs blocks as executeBlock one after another would, in host code, until
+// eeRegs.pc is `pc`, `cycles` cycles have passed, eeProgramEnded is set or
+// recStopRequest (cleared on entry) is set; each is checked before a block.
+void recRunUntil(u32 pc, u32 cycles);
+extern u32 recStopRequest;
 void recClear(u32 address, u32 words);
 void recShutdown();
 void recCompileBlock();

@@ -118,9 +118,14 @@ void reportCpu()
 
 inline u32 *slotOf(u32 address) { return recSlotOf(recBlockLut, address); }
 
+// The run loop's host code, written once after the branch test's stub;
+// blocks start past both, so a buffer reset under the loop leaves it.
+void (*runLoop)();
+u8 *emitRunLoop(u8 *at);
+
 void resetBuffer()
 {
-    recCodeStart = recSavedPtr = recEmitBranchTestStub(recCodeBuffer);
+    recSavedPtr = recCodeStart;
     resetPending = false;
 }
 
@@ -290,6 +295,7 @@ int recInit()
     }
     recMmxInUse = 0;
     runDepth = 0;
+    recCodeStart = emitRunLoop(recEmitBranchTestStub(recCodeBuffer));
     resetBuffer();
     return 0;
 }
@@ -421,12 +427,96 @@ void recEndBlock()
     x86Ret();
 }
 
+u32 recStopRequest;
+
+namespace {
+
+// What the run loop stops at, read by its host code.
+u32 stopPc, stopCycles, startCycle;
+
+// The loop's way to C for a block it does not call itself: while the loop
+// runs, runDepth counts it as a running block (a block it called may be
+// below a nested run), so that is taken off for the way.
+void runSlowlyFromLoop()
+{
+    runDepth--;
+    if (runDepth == 0 && resetPending) recReset();
+    runSlowly(eeRegs.pc);
+    runDepth++;
+}
+
+// Runs until pc is stopPc, the cycles since startCycle reach stopCycles,
+// the program ended or a stop was asked for; checked before each block:
+//   top: EAX = pc; stop checks; ECX = page's slots; EAX = the slot; CALL it
+//   slow: CALL runSlowlyFromLoop (no slots, unaligned, not compiled)
+// The stack is kept as a C caller's call leaves it for the blocks.
+u8 *emitRunLoop(u8 *at)
+{
+    u8 *saved = x86EmitPtr;
+    x86SetEmitPtr(at);
+    runLoop = (void (*)())at;
+    x86AddRegImm(ESP, (u32)-12);
+    u8 *top = x86EmitPtr;
+    u8 *out[4], *slow[3];
+    x86MovRegMem(EAX, &eeRegs.pc);
+    x86CmpRegMem(EAX, &stopPc);
+    out[0] = x86JccRel32(0x4); // JE
+    x86MovRegMem(ECX, &eeRegs.cycle);
+    x86SubRegMem(ECX, &startCycle);
+    x86CmpRegMem(ECX, &stopCycles);
+    out[1] = x86JccRel32(0x3); // JAE
+    x86CmpMemImm(&eeProgramEnded, 0);
+    out[2] = x86JccRel32(0x5); // JNE
+    x86CmpMemImm(&recStopRequest, 0);
+    out[3] = x86JccRel32(0x5);
+    x86MovRegReg(ECX, EAX);
+    x86ShrRegImm(ECX, 16);
+    x86MovRegScaled4(ECX, ECX, (u32)(uintptr_t)recBlockLut);
+    x86TestRegImm(ECX, 0xFFFFFFFF);
+    slow[0] = x86JccRel32(0x4);
+    x86TestRegImm(EAX, 3);
+    slow[1] = x86JccRel32(0x5);
+    x86AndRegImm(EAX, 0xFFFF);
+    x86MovRegBaseIndex(EAX, ECX, EAX);
+    x86CmpRegImm(EAX, REC_SLOT_COVERED);
+    slow[2] = x86JccRel32(0x6); // JBE
+    x86CallReg(EAX);
+    x86JmpAbs(top);
+    for (u8 *j : slow) x86PatchRel32(j);
+    x86CallAbs((const void *)runSlowlyFromLoop);
+    x86JmpAbs(top);
+    for (u8 *j : out) x86PatchRel32(j);
+    x86AddRegImm(ESP, 12);
+    x86Ret();
+    u8 *end = x86EmitPtr;
+    x86SetEmitPtr(saved);
+    return end;
+}
+
+} // namespace
+
+void recRunUntil(u32 pc, u32 cycles)
+{
+    stopPc = pc;
+    stopCycles = cycles;
+    startCycle = eeRegs.cycle;
+    recStopRequest = 0;
+    runDepth++;
+    runLoop();
+    runDepth--;
+    if (runDepth == 0 && resetPending) recReset();
+}
+
 void recExecute()
 {
     // The top of the run: nothing can be executing below it (a run left by
     // a long jump did not come back through runBlock).
     runDepth = 0;
-    for (;;) runBlock();
+    for (;;) {
+        // An unaligned pc is never a stop for the loop.
+        recRunUntil(1, 0x80000000u);
+        if (eeProgramEnded || recStopRequest) runBlock();
+    }
 }
 
 void recExecuteBlock() { runBlock(); }

@@ -225,6 +225,9 @@ void x86MovsxRegBase8(int r, int base, u32 disp);
 void x86MovsxRegBase16(int r, int base, u32 disp);
 void x86CmpBase8Imm(int base, u32 disp, u8 imm);
 void x86CmpBaseImm(int base, u32 disp, u32 imm);
+// [index * 4 + disp32] and [base + index] (base not EBP, index not ESP).
+void x86MovRegScaled4(int r, int index, u32 disp);
+void x86MovRegBaseIndex(int r, int base, int index);
 
 // Byte writers shared by the emitter families.
 static inline void x86Write8(u8 v) { *x86EmitPtr++ = v; }

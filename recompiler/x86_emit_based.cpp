@@ -45,3 +45,16 @@ void x86CmpBaseImm(int base, u32 disp, u32 imm)
     based(0x81, 7, base, disp);
     x86Write32(imm);
 }
+void x86MovRegScaled4(int r, int index, u32 disp)
+{
+    x86Write8(0x8B);
+    x86Write8((u8)(0x04 | (r << 3)));
+    x86Write8((u8)(0x80 | (index << 3) | 5));
+    x86Write32(disp);
+}
+void x86MovRegBaseIndex(int r, int base, int index)
+{
+    x86Write8(0x8B);
+    x86Write8((u8)(0x04 | (r << 3)));
+    x86Write8((u8)((index << 3) | base));
+}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/dmac.h"
+#include "core/ee_machine.h"
 #include "core/hle/hle.h"
 #include "core/memory.h"
 #include "core/r5900/r5900.h"
@@ -343,6 +344,46 @@ TEST_F(EeBlockCache, TheReservedOpcodeCallsItsSlot)
     ASSERT_TRUE(runBlock(BASE + 0x40));
     EXPECT_EQ(BASE + 0x44, eeRegs.pc);
     EXPECT_NE(std::string::npos, eeGuestConsole().find("HLE opcode ec001234 at 00100040 has no handler"));
+}
+
+// The run loop in host code stops where a loop of executeBlock calls with
+// the same checks would: at the stop pc, when the cycles are spent, at the
+// program's end, or when a block asks for a stop; each checked before a
+// block, none of them in the middle of one.
+bool stopInTrap;
+void trapAskingForAStop()
+{
+    if (stopInTrap) recStopRequest = 1;
+}
+
+TEST_F(EeBlockCache, TheRunLoopStopsBeforeABlockAsTheCallersLoopWould)
+{
+    struct Case {
+        const char *what;
+        u32 stopPc, cycles;
+        bool stopInTrap, ended;
+        u32 v0, pc;
+    } const cases[] = {
+        {"the stop pc", BASE + 0x10, 1000, false, false, 1, BASE + 0x10},
+        {"the cycles spent (3 + 2 + 3 a round)", 1, 16, false, false, 6, BASE},
+        {"a stop asked for in a block", 1, 1000, true, false, 2, BASE + 0x18},
+        {"the program's end", 1, 1000, false, true, 0, BASE},
+    };
+    const u32 slot = HLE_TRAP_SLOTS - 1;
+    HleHandler saved = hleTrapTable[slot];
+    hleTrapTable[slot] = trapAskingForAStop;
+    put(BASE, {addiu(2, 2, 1), jump(BASE + 0x10), 0, 0, addiu(2, 2, 1), hle(slot), addiu(2, 2, 1), jump(BASE), 0});
+    for (const Case &c : cases) {
+        eeRegs.pc = BASE;
+        eeRegs.gpr[2].UD[0] = 0;
+        stopInTrap = c.stopInTrap;
+        eeProgramEnded = c.ended;
+        recRunUntil(c.stopPc, c.cycles);
+        EXPECT_EQ(c.v0, eeRegs.gpr[2].UL[0]) << c.what;
+        EXPECT_EQ(c.pc, eeRegs.pc) << c.what;
+    }
+    eeProgramEnded = 0;
+    hleTrapTable[slot] = saved;
 }
 
 // Blocks of every family keep EBX, ESI, EDI, EBP and ESP for their caller:

@@ -206,6 +206,10 @@ const EmitCase cases[] = {
     C(x86MovsxRegBase16(ECX, ESI, I), "movsx ecx,WORD PTR [esi+0x11223344]", 0x0F, 0xBF, 0x8E, 0x44, 0x33, 0x22,
       0x11),
     C(x86CmpBase8Imm(ECX, I, 0), "cmp BYTE PTR [ecx+0x11223344],0x0", 0x80, 0xB9, 0x44, 0x33, 0x22, 0x11, 0x00),
+    C(x86CmpBaseImm(EAX, I, 0x55), "cmp DWORD PTR [eax+0x11223344],0x55", 0x81, 0xB8, 0x44, 0x33, 0x22, 0x11, 0x55,
+      0x00, 0x00, 0x00),
+    C(x86MovRegScaled4(ECX, ECX, I), "mov ecx,DWORD PTR [ecx*4+0x11223344]", 0x8B, 0x0C, 0x8D, 0x44, 0x33, 0x22, 0x11),
+    C(x86MovRegBaseIndex(EAX, ECX, EAX), "mov eax,DWORD PTR [ecx+eax*1]", 0x8B, 0x04, 0x01),
 
     C(x86MovapsXmmMem(1, A), "movaps xmm1,XMMWORD PTR ds:0x12345678", 0x0F, 0x28, 0x0D, 0x78, 0x56, 0x34, 0x12),
     C(x86MovntpsMemXmm(A, 2), "movntps XMMWORD PTR ds:0x12345678,xmm2", 0x0F, 0x2B, 0x15, 0x78, 0x56, 0x34, 0x12),
@@ -278,6 +282,18 @@ TEST(X86Emitter, JumpsPatchForwardWithinASignedByte)
     EXPECT_EQ("j8 greater than 0x7f!!\n", testing::internal::GetCapturedStdout());
     EXPECT_EQ(0x80, *at) << "the byte is still written";
     EXPECT_EQ(overflows + 1, x86Rel8Overflows) << "and counted, so that the compile loop refuses the block";
+}
+
+TEST(X86Emitter, LongConditionalJumpsPatchToTheCurrentPosition)
+{
+    u8 buffer[0x300];
+    x86SetEmitPtr(buffer);
+    u8 *at = x86JccRel32(0x4);
+    EXPECT_EQ((std::vector<u8>{0x0F, 0x84}), std::vector<u8>(buffer, buffer + 2));
+    EXPECT_EQ(buffer + 2, at);
+    x86SetEmitPtr(buffer + 0x206);
+    x86PatchRel32(at);
+    EXPECT_EQ((std::vector<u8>{0x00, 0x02, 0x00, 0x00}), std::vector<u8>(at, at + 4)) << "past the jump's own end";
 }
 
 TEST(X86Emitter, CallsAreRelativeToTheirOwnEnd)

@@ -196,7 +196,14 @@ int main(int argc, char **argv)
             status = 0;
             break;
         }
-        eeCpu->executeBlock();
+        // The recompiler runs many blocks in its own loop, with the same
+        // stops (no vorna_end: an unaligned pc, which is never one).
+        if (eeCpu == &eeCpuRecompiler) {
+            unsigned long long left = budget - ran;
+            recRunUntil(end ? end : 1, left > 0x40000000u ? 0x40000000u : (u32)left);
+        } else {
+            eeCpu->executeBlock();
+        }
         ran += (u32)(eeRegs.cycle - last);
         last = eeRegs.cycle;
     }

@@ -12,6 +12,7 @@
 #include "frontend/config.h"
 #include "frontend/plugins.h"
 #include "iop/iop_cpu.h"
+#include "recompiler/rec_ee.h"
 #include "files.h"
 #include "paths.h"
 #include <gtest/gtest.h>
@@ -164,8 +165,13 @@ bool eeGuestRun(const EeGuestProgram &program, u32 budget)
     if (!end) return false;
     u32 start = eeRegs.cycle;
     while (eeRegs.pc != end) {
-        if (eeRegs.cycle - start >= budget) return false;
-        eeCpu->executeBlock();
+        u32 spent = eeRegs.cycle - start;
+        if (spent >= budget) return false;
+        // The recompiler runs many blocks in its own loop, with the same stops.
+        if (eeCpu == &eeCpuRecompiler && !eeProgramEnded)
+            recRunUntil(end, budget - spent);
+        else
+            eeCpu->executeBlock();
     }
     return true;
 }
