@@ -44,11 +44,16 @@ u32 *fcr31() { return &eeFpuRegs.fcr[31]; }
 
 bool sseRoad() { return !recHas3dnow && (cpuidInfo.features & CPUID_SSE); }
 
-// The x87 stack shares its registers with MMX: empty the MMX state first.
+// The x87 stack shares its registers with MMX: empty the MMX state first,
+// ahead of any jump, so that every path leaves it empty.
 void beginX87()
 {
     if (recMmxInUse == 1) x86Emms();
     recMmxInUse = 0;
+}
+void beginX87Road()
+{
+    if (!recHas3dnow && !sseRoad()) beginX87();
 }
 
 // A jump, to be patched, taken when the word's exponent is all ones (an
@@ -262,6 +267,7 @@ template <bool subtracts, u32 *(*to)(), void (*handler)()> void multiplyAccumula
 // A zero divisor of either sign leaves fd alone: the shift drops the sign.
 void recDIV()
 {
+    beginX87Road();
     x86MovRegMem(EAX, ft());
     x86ShlRegImm(EAX, 1);
     u8 *skip = x86JeRel8(0);
@@ -305,6 +311,7 @@ void reciprocalSqrt3dnow()
 // A negative ft or a NaN leaves fd alone; the root of -0.0 is -0.0.
 void recSQRT()
 {
+    beginX87Road();
     x86MovRegMem(EAX, ft());
     x86CmpRegImm(EAX, 0x7F800001);
     u8 *notPositive = x86JaeRel8(0);
@@ -335,6 +342,7 @@ void recSQRT()
 // Only fs can be a NaN, so no NaN bits are chosen.
 void recRSQRT()
 {
+    beginX87Road();
     x86MovRegMem(EAX, ft());
     x86AddRegImm(EAX, 0xFFFFFFFF);
     x86CmpRegImm(EAX, 0x7F800000);

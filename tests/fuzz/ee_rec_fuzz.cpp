@@ -11,6 +11,7 @@
 #include "core/r5900/r5900.h"
 #include "frontend/config.h"
 #include "frontend/plugins.h"
+#include "recompiler/cpuid.h"
 #include "platform/output.h"
 #include "tests/fuzz/rec_fuzz.h"
 #include "tests/recompiler/ee_rec_harness.h"
@@ -68,8 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     u32 stores = seed;
     eerec::addSelfModifyingStores(stores, code);
 
+    // Half the inputs translate as for a host without SSE (the FPU's x87
+    // road).
     seedRun(0, seed, code);
+    const u32 features = cpuidInfo.features;
+    if (seed & 2) cpuidInfo.features &= ~CPUID_SSE;
     for (int i = 0; i < 40; i++) eeCpu->executeBlock();
+    cpuidInfo.features = features;
     static eerec::MachineState rec, interp;
     eerec::captureInto(rec);
     u32 ran = eeRegs.cycle - 1000;

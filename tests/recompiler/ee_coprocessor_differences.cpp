@@ -159,6 +159,14 @@ TEST(EeCoprocessorAgreements, Fpu)
          [] { fpr(1) = 1.0f; fprBits(2) = 0x7F800001; fpr(3) = 7.0f; }, f3, bitsOf(7.0f)},
         {"RSQRT.S by +Inf gives 0", {fpuS(3, 1, 2, 22), J_BASE, NOP},
          [] { fpr(1) = 1.0f; fprBits(2) = 0x7F800000; fpr(3) = 7.0f; }, f3, 0},
+        // A skipped division or root after MMX code must still have emptied
+        // the MMX state for the x87 code that follows.
+        {"ADD.S after MMX code and a DIV.S by zero", {mmiWord(0, 6, 5, 1, 55), fpuS(3, 1, 0, 3), fpuS(4, 1, 1, 0), J_BASE, NOP},
+         [] { fpr(1) = 1.0f; fpr(0) = 0.0f; }, [] { return eeFpuRegs.fpr[4].ul; }, bitsOf(2.0f)},
+        {"ADD.S after MMX code and a SQRT.S of a negative", {mmiWord(0, 6, 5, 1, 55), fpuS(3, 0, 2, 4), fpuS(4, 1, 1, 0), J_BASE, NOP},
+         [] { fpr(1) = 1.0f; fpr(2) = -4.0f; }, [] { return eeFpuRegs.fpr[4].ul; }, bitsOf(2.0f)},
+        {"ADD.S after MMX code and a RSQRT.S of a negative", {mmiWord(0, 6, 5, 1, 55), fpuS(3, 1, 2, 22), fpuS(4, 1, 1, 0), J_BASE, NOP},
+         [] { fpr(1) = 1.0f; fpr(2) = -4.0f; }, [] { return eeFpuRegs.fpr[4].ul; }, bitsOf(2.0f)},
         {"MSUB.S: ACC 10 minus 2 * 3", {fpuS(3, 1, 2, 29), J_BASE, NOP},
          [] { fpr(1) = 2.0f; fpr(2) = 3.0f; eeFpuRegs.acc.f = 10.0f; }, f3, bitsOf(4.0f)},
         {"MADD.S rounds the product to single before the add", {fpuS(3, 1, 2, 28), J_BASE, NOP},

@@ -137,7 +137,8 @@ inline u32 cop2Word(u32 r, u32 f, u32 rs, u32 rtDest, u32 rd)
         // control slot such as VPU-STAT, whose stop bit the VU0 slices set
         // at a moment that differs between the back ends by design.
         u32 fields = f & 0x001FF800;
-        if (idx >= 52 && idx <= 55) fields &= ~0x8000u;   // VLQI, VSQI, VLQD, VSQD: is
+        if (idx == 52 || idx == 54) fields &= ~0x8000u;   // VLQI, VLQD: is
+        if (idx == 53 || idx == 55) fields &= ~0x100000u; // VSQI, VSQD: it
         if (idx == 60 || idx == 61) fields &= ~0x8000u;   // VMTIR, VMFIR: is
         if (idx == 62 || idx == 63) fields &= ~0x108000u; // VILWR, VISWR: it and is
         return 18u << 26 | 1u << 25 | lanes | fields | (idx >> 2) << 6 | 0x3C | (idx & 3);
