@@ -291,8 +291,8 @@ void rdbgFillStatus(RdbgStatus *status)
 {
     snprintf(status->eePc, sizeof status->eePc, "%08X", eeRegs.pc);
     snprintf(status->iopPc, sizeof status->iopPc, "%08X", iopRegs.pc);
-    snprintf(status->eeCycle, sizeof status->eeCycle, "%d", (s32)eeRegs.cycle);
-    snprintf(status->iopCycle, sizeof status->iopCycle, "%d", (s32)iopRegs.cycle);
+    snprintf(status->eeCycle, sizeof status->eeCycle, "%u", eeRegs.cycle);
+    snprintf(status->iopCycle, sizeof status->iopCycle, "%u", iopRegs.cycle);
 }
 
 void rdbgHandleDbgp(const u8 *rx, u8 *tx, char *logLine, RdbgStatus *status)

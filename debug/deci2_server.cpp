@@ -173,23 +173,9 @@ void runLoop()
     }
 }
 
-void serveLoop()
+// One connection, until the host leaves or sends a packet of protocol 0.
+void serveClient()
 {
-    sockaddr_in peer = {};
-    socklen_t peerSize = sizeof peer;
-    int client = accept(listenSocket, (sockaddr *)&peer, &peerSize);
-    if (client < 0 || quitting.load()) {
-        if (client >= 0) close(client);
-        logLine("[VORNA] Commmunication lost. THE END");
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> hold(socketLock);
-        clientSocket = client;
-    }
-    const u8 *a = (const u8 *)&peer.sin_addr.s_addr;
-    logLine("[VORNA] Connected to %d.%d.%d.%d on remote port %d", a[0], a[1], a[2], a[3], ntohs(peer.sin_port));
-    logLine("[VORNA] Start serving...");
     char line[RDBG_LOG_SIZE];
     RdbgStatus status;
     rdbgFillStatus(&status);
@@ -202,7 +188,40 @@ void serveLoop()
         if (line[0]) logLine("%s", line);
         if (statusChanged && hooks.status) hooks.status(&status, hooks.user);
     }
-    logLine("[VORNA] Connection closed. THE END");
+}
+
+// Serves one host after another until the server is stopped: a host that
+// leaves has its socket closed and the next one is accepted.
+void serveLoop()
+{
+    for (;;) {
+        sockaddr_in peer = {};
+        socklen_t peerSize = sizeof peer;
+        int client = accept(listenSocket, (sockaddr *)&peer, &peerSize);
+        if (client < 0 && errno == EINTR && !quitting.load()) continue;
+        if (client < 0 || quitting.load()) {
+            if (client >= 0) close(client);
+            logLine("[VORNA] Commmunication lost. THE END");
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> hold(socketLock);
+            clientSocket = client;
+        }
+        streamUsed = 0;
+        const u8 *a = (const u8 *)&peer.sin_addr.s_addr;
+        logLine("[VORNA] Connected to %d.%d.%d.%d on remote port %d", a[0], a[1], a[2], a[3], ntohs(peer.sin_port));
+        logLine("[VORNA] Start serving...");
+        serveClient();
+        logLine("[VORNA] Connection closed. THE END");
+        {
+            std::lock_guard<std::mutex> hold(socketLock);
+            close(clientSocket);
+            clientSocket = -1;
+        }
+        if (quitting.load()) return;
+        logLine("[VORNA] Listening for a connection to establish...");
+    }
 }
 
 } // namespace

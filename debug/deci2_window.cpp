@@ -42,11 +42,17 @@ void rdbgSetupBuild(GuiForm *dialog)
     guiFormAdd(dialog, 2, GuiButton, 3, "Cancel");
 }
 
-u32 rdbgParsePort(const std::string &text)
+bool rdbgParsePort(const std::string &text, u32 *port)
 {
-    u64 value = 0;
-    for (size_t i = 0; i < text.size() && i < 5 && isdigit((unsigned char)text[i]); i++) value = value * 10 + (u32)(text[i] - '0');
-    return value >= 65535 ? 65535 : (u32)value;
+    if (text.empty() || text.size() > 5) return false;
+    u32 value = 0;
+    for (char c : text) {
+        if (!isdigit((unsigned char)c)) return false;
+        value = value * 10 + (u32)(c - '0');
+    }
+    if (value < 1 || value > 65535) return false;
+    *port = value;
+    return true;
 }
 
 void rdbgSetupCommand(GuiForm *dialog, int id)
@@ -56,7 +62,11 @@ void rdbgSetupCommand(GuiForm *dialog, int id)
         return;
     }
     if (id != 1) return;
-    rdbgPort = rdbgParsePort(guiFormControl(dialog, RDBG_ID_PORT)->text);
+    // A port that is not one stays in its edit for the user to mend.
+    if (!rdbgParsePort(guiFormControl(dialog, RDBG_ID_PORT)->text, &rdbgPort)) {
+        platformMessageBox("", _("The port must be a number from 1 to 65535"));
+        return;
+    }
     std::string address = guiFormControl(dialog, RDBG_ID_ADDRESS)->text;
     size_t first = address.find_first_not_of(" \t"), last = address.find_last_not_of(" \t");
     address = first == std::string::npos ? "127.0.0.1" : address.substr(first, last - first + 1);
@@ -317,7 +327,7 @@ void fillControls()
     char text[16];
     snprintf(text, sizeof text, "%08X", rdbgBreakAt.load());
     setEntry(RDBG_ID_BREAK_AT, text);
-    snprintf(text, sizeof text, "%d", (int)rdbgBreakAfter.load());
+    snprintf(text, sizeof text, "%u", rdbgBreakAfter.load());
     setEntry(RDBG_ID_BREAK_AFTER, text);
     serverWindow->rewriting = true;
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(control(rdbgTarget ? RDBG_ID_DEBUG_IOP : RDBG_ID_DEBUG_EE)), TRUE);

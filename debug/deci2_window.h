@@ -32,10 +32,12 @@ extern char rdbgAddress[64];
 
 void rdbgSetupBuild(GuiForm *dialog);
 // OK: port and address taken, ends with 2 when "Debug Bios" is checked,
-// else 1; Cancel ends with 0.
+// else 1; a port that is not one is refused with a message and the dialog
+// stays. Cancel ends with 0.
 void rdbgSetupCommand(GuiForm *dialog, int id);
-// At most five digits; 65535 and above become 65535.
-u32 rdbgParsePort(const std::string &text);
+// A port of the set-up dialog: one to five digits, 1-65535; false (port
+// untouched) for anything else.
+bool rdbgParsePort(const std::string &text, u32 *port);
 
 // The break-address edit changed: its first 8 characters as hexadecimal;
 // true with the text to show instead when one is not a hexadecimal digit.

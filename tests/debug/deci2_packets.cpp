@@ -574,6 +574,12 @@ TEST_F(Deci2Packets, UnknownTypesAreEchoedWithTypePlusOne)
     reply(dbgpPacket(2, 0, 0));
     EXPECT_STREQ("00100ABC", status.eePc);
     EXPECT_STREQ("1234", status.eeCycle);
+    // Cycles past 2^31 stay positive.
+    eeRegs.cycle = 0x80000000;
+    iopRegs.cycle = 0xFFFFFFFF;
+    reply(dbgpPacket(2, 0, 0));
+    EXPECT_STREQ("2147483648", status.eeCycle);
+    EXPECT_STREQ("4294967295", status.iopCycle);
 }
 
 } // namespace

@@ -62,6 +62,17 @@ bool waitForLog(const std::string &text)
     });
 }
 
+// Waits (at most 20 s) until `times` log lines hold `text`.
+bool waitForLogCount(const std::string &text, int times)
+{
+    std::unique_lock<std::mutex> hold(logLock);
+    return logChanged.wait_for(hold, std::chrono::seconds(20), [&] {
+        int n = 0;
+        for (const std::string &l : logLines) n += l.find(text) != std::string::npos;
+        return n >= times;
+    });
+}
+
 bool logHas(const std::string &text)
 {
     std::lock_guard<std::mutex> hold(logLock);
@@ -105,6 +116,12 @@ protected:
         ASSERT_EQ(1, rdbgStartServer(nullptr, 0));
         ASSERT_NE(0u, rdbgBoundPort());
         ASSERT_EQ(1, rdbgStartThreads());
+        connectHost();
+        ASSERT_TRUE(waitForLog("[VORNA] Start serving..."));
+    }
+
+    void connectHost()
+    {
         host = socket(AF_INET, SOCK_STREAM, 0);
         ASSERT_GE(host, 0);
         timeval limit = {20, 0};
@@ -114,7 +131,6 @@ protected:
         to.sin_port = htons((u16)rdbgBoundPort());
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ASSERT_EQ(0, connect(host, (sockaddr *)&to, sizeof to));
-        ASSERT_TRUE(waitForLog("[VORNA] Start serving..."));
     }
 
     void sendBytes(const Bytes &b)
@@ -398,6 +414,16 @@ TEST_F(Deci2Server, TheConnectionEndsCleanly)
         if (c.leave) shutdown(host, SHUT_WR);
         EXPECT_TRUE(waitForLog("[VORNA] Connection closed. THE END")) << c.why;
         close(host);
+        // The next host is served, and so on.
+        for (int next = 2; next <= 3; next++) {
+            connectHost();
+            EXPECT_TRUE(waitForLogCount("[VORNA] Start serving...", next)) << c.why;
+            Bytes r = request(dbgpPacket(DBGP_GETCONF, 0, 0));
+            ASSERT_EQ(16u, r.size()) << c.why;
+            EXPECT_EQ(DBGP_GETCONF + 1, r[10]) << c.why;
+            close(host);
+            EXPECT_TRUE(waitForLogCount("[VORNA] Connection closed. THE END", next)) << c.why;
+        }
         host = -1;
         rdbgStopServer();
     }

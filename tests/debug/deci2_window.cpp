@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "debug/deci2_window.h"
 #include "debug/debug_windows.h"
 #include "frontend/config.h"
+#include "platform/output.h"
 #include "support/ee_guest.h"
 
 namespace {
@@ -38,22 +40,31 @@ TEST(Deci2SetupDialog, ThePortAndAddressAreTakenOnOk)
     rdbgSetupBuild(&real);
     EXPECT_EQ(1, guiFormControl(&real, RDBG_ID_DEBUG_BIOS)->enabled);
 
+    // The port: one to five digits, 1-65535; anything else is refused.
     struct Case {
         const char *text;
+        bool valid;
         u32 port;
-    } ports[] = {{"0", 0}, {"70000", 65535}, {"65535", 65535}, {"65534", 65534},
-                 {"123456", 12345}, {"12a4", 12}, {"", 0}};
-    for (const Case &c : ports) EXPECT_EQ(c.port, rdbgParsePort(c.text)) << c.text;
+    } ports[] = {{"1", true, 1},      {"65535", true, 65535}, {"08510", true, 8510}, {"0", false, 0},
+                 {"65536", false, 0}, {"70000", false, 0},    {"", false, 0},        {"12a4", false, 0},
+                 {" 80", false, 0},   {"123456", false, 0}};
+    for (const Case &c : ports) {
+        u32 port = 7;
+        EXPECT_EQ(c.valid, rdbgParsePort(c.text, &port)) << c.text;
+        EXPECT_EQ(c.valid ? c.port : 7u, port) << c.text;
+    }
 
+    std::vector<std::string> boxes;
+    platformSetMessageBoxHook(
+        [](const char *text, size_t len, void *user) { static_cast<std::vector<std::string> *>(user)->emplace_back(text, len); },
+        &boxes);
     struct Ok {
         const char *port, *address;
         int debugBios;
         u32 wantPort;
         const char *wantAddress;
         int result;
-    } oks[] = {{"70000", "", 0, 65535, "127.0.0.1", 1},
-               {"9000", " 192.168.1.5 ", 1, 9000, "192.168.1.5", 2},
-               {"0", "0.0.0.0", 0, 0, "0.0.0.0", 1}};
+    } oks[] = {{"65535", "", 0, 65535, "127.0.0.1", 1}, {"9000", " 192.168.1.5 ", 1, 9000, "192.168.1.5", 2}};
     for (const Ok &c : oks) {
         GuiForm d{};
         rdbgSetupBuild(&d);
@@ -66,12 +77,28 @@ TEST(Deci2SetupDialog, ThePortAndAddressAreTakenOnOk)
         EXPECT_EQ(c.wantPort, rdbgPort);
         EXPECT_STREQ(c.wantAddress, rdbgAddress);
     }
+    EXPECT_TRUE(boxes.empty());
+    // A port that is not one: a message, the dialog stays, nothing taken.
+    for (const char *bad : {"0", "70000", ""}) {
+        GuiForm d{};
+        rdbgSetupBuild(&d);
+        guiFormControl(&d, RDBG_ID_PORT)->text = bad;
+        guiFormControl(&d, RDBG_ID_ADDRESS)->text = "0.0.0.0";
+        boxes.clear();
+        rdbgSetupCommand(&d, 1);
+        EXPECT_FALSE(d.ended) << bad;
+        EXPECT_EQ(9000u, rdbgPort) << bad;
+        EXPECT_STREQ("192.168.1.5", rdbgAddress) << bad;
+        ASSERT_EQ(1u, boxes.size()) << bad;
+        EXPECT_EQ("The port must be a number from 1 to 65535", boxes[0]);
+    }
+    platformSetMessageBoxHook(nullptr, nullptr);
     GuiForm cancelled{};
     rdbgSetupBuild(&cancelled);
     guiFormControl(&cancelled, RDBG_ID_PORT)->text = "1";
     rdbgSetupCommand(&cancelled, 2);
     EXPECT_EQ(0, cancelled.result);
-    EXPECT_EQ(0u, rdbgPort);
+    EXPECT_EQ(9000u, rdbgPort);
     snprintf(rdbgAddress, sizeof rdbgAddress, "127.0.0.1");
     rdbgPort = 8510;
 }
@@ -160,7 +187,8 @@ protected:
 // A script run from the GUI thread's loop while the window is modal.
 struct Script {
     int step = 0;
-    int host = -1;
+    int host = -1, second = -1;
+    int secondAnswer = 0;
     int ticks = 0;
     std::string failure;
 };
@@ -208,6 +236,32 @@ gboolean driveServer(gpointer data)
     }
     case 2:
         if (entryText(w, RDBG_ID_BREAK_AT) != "00000012") return G_SOURCE_CONTINUE;
+        // The first host leaves; a second one is answered.
+        shutdown(s->host, SHUT_WR);
+        s->step++;
+        return G_SOURCE_CONTINUE;
+    case 3: {
+        if (logText(w).find("Connection closed. THE END") == std::string::npos) return G_SOURCE_CONTINUE;
+        s->second = socket(AF_INET, SOCK_STREAM, 0);
+        timeval limit = {20, 0};
+        setsockopt(s->second, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        sockaddr_in to = {};
+        to.sin_family = AF_INET;
+        to.sin_port = htons((u16)rdbgBoundPort());
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(s->second, (sockaddr *)&to, sizeof to) != 0) s->failure = "second connect";
+        eeRegs.cycle = 0x80000000; // shown unsigned
+        Bytes config = dbgpPacket(DBGP_GETCONF, 0, 0);
+        send(s->second, config.data(), config.size(), MSG_NOSIGNAL);
+        u8 answer[16];
+        ssize_t got = 0, n;
+        while (got < 16 && (n = recv(s->second, answer + got, sizeof answer - got, 0)) > 0) got += n;
+        s->secondAnswer = got == 16 ? answer[10] : -1;
+        s->step++;
+        return G_SOURCE_CONTINUE;
+    }
+    case 4:
+        if (entryText(w, RDBG_ID_EE_CYCLE) != "2147483648") return G_SOURCE_CONTINUE;
         EXPECT_EQ(0x12u, rdbgBreakAt.load());
         EXPECT_EQ(500u, rdbgBreakAfter.load());
         EXPECT_EQ("500", entryText(w, RDBG_ID_BREAK_AFTER));
@@ -231,7 +285,8 @@ TEST_F(Deci2Windows, TheServerWindowShowsWhatTheHostDoes)
     g_timeout_add(5, driveServer, &script);
     EXPECT_EQ(1, rdbgServerDlgProc(nullptr));
     EXPECT_EQ("", script.failure);
-    EXPECT_EQ(3, script.step);
+    EXPECT_EQ(5, script.step);
+    EXPECT_EQ(DBGP_GETCONF + 1, script.secondAnswer);
     // The two replies came, then leaving closed the connection.
     u8 bytes[256];
     ssize_t got, total = 0;
@@ -239,32 +294,40 @@ TEST_F(Deci2Windows, TheServerWindowShowsWhatTheHostDoes)
     EXPECT_EQ(0, got);
     EXPECT_EQ(12 + 16, total);
     close(script.host);
+    // The second host's connection ended with the window too.
+    EXPECT_EQ(0, recv(script.second, bytes, sizeof bytes, 0));
+    close(script.second);
     EXPECT_EQ(nullptr, shownWindow("Remote Debugging"));
     rdbgPort = 8510;
     rdbgBreakAt.store(0);
     rdbgBreakAfter.store(0);
 }
 
-TEST_F(Deci2Windows, TheSetupDialogTakesThePortFromItsEdit)
+TEST_F(Deci2Windows, TheSetupDialogRefusesAPortThatIsNotOne)
 {
     rdbgPort = 8510;
     struct Step {
-        int done = 0;
+        int phase = 0;
+        int boxes = 0;
     } state;
+    platformSetMessageBoxHook([](const char *, size_t, void *user) { static_cast<Step *>(user)->boxes++; }, &state);
     g_timeout_add(
         5,
         [](gpointer data) -> gboolean {
+            Step *s = static_cast<Step *>(data);
             GtkWidget *w = shownWindow("Remote Debugging");
             if (!w) return G_SOURCE_CONTINUE;
-            gtk_entry_set_text(GTK_ENTRY(findControl(w, RDBG_ID_PORT)), "700001");
+            // Six digits typed, five kept: 70000, refused; then 9000.
+            gtk_entry_set_text(GTK_ENTRY(findControl(w, RDBG_ID_PORT)), s->phase == 0 ? "700001" : "9000");
             gtk_button_clicked(GTK_BUTTON(findControl(w, 1)));
-            static_cast<Step *>(data)->done = 1;
-            return G_SOURCE_REMOVE;
+            return ++s->phase < 2 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
         },
         &state);
     EXPECT_EQ(1, rdbgSetupDlgProc(nullptr));
-    EXPECT_EQ(1, state.done);
-    EXPECT_EQ(65535u, rdbgPort); // the edit holds five characters: 70000
+    platformSetMessageBoxHook(nullptr, nullptr);
+    EXPECT_EQ(2, state.phase);
+    EXPECT_EQ(1, state.boxes);
+    EXPECT_EQ(9000u, rdbgPort);
     rdbgPort = 8510;
 }
 
