@@ -1,6 +1,8 @@
 // Where the recompiler differs from the interpreter by design, each shown
-// on a fixture: what each back end does, side by side. Everything else must
-// agree (ee_differential, ee_programs).
+// on a fixture: what each back end does, side by side. Only timing differs
+// (when Count moves and when a pending interrupt is taken) and how wide an
+// access a hardware page sees; every result must agree (ee_differential,
+// ee_programs, ee_coprocessor_differences).
 #include <gtest/gtest.h>
 
 #include <cstring>
