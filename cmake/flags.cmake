@@ -15,8 +15,12 @@ add_compile_options(${VORNA_ARCH_FLAGS} -Wall -Wextra)
 # that must be forwarded from part of a vector store stalls on the hosts we
 # run on. How often the vectorizer did so moved with code layout and made
 # the interpreter's speed differ by a third between builds.
+# The MMI handlers keep it: their lanes are computed, stored and read back
+# together, and the recompiler's fall-backs to them lose 4 % without it.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-fno-tree-slp-vectorize)
+  file(GLOB VORNA_LANE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/core/r5900/mmi*.cpp)
+  set_source_files_properties(${VORNA_LANE_SOURCES} PROPERTIES COMPILE_OPTIONS -ftree-slp-vectorize)
 endif()
 add_link_options(-m32 -no-pie)
 add_compile_options(-fno-pie)
