@@ -15,6 +15,7 @@
 #include "debug/disasm.h"
 #include "debug/stats.h"
 #include "frontend/plugins.h"
+#include "platform/intl.h"
 
 #define _(text) dgettext("vorna", text)
 
@@ -118,10 +119,10 @@ void dbgDebuggerBuild(GuiForm *dialog)
         int id, row;
         const char *text;
     } buttons[] = {
-        {IdGo, 1, "Go"}, {IdStep, 1, "Step"}, {IdSkip, 1, "Skip"}, {IdLog, 1, "Un/Set Log"},
-        {IdResetPc, 1, "Reset to PC"}, {IdJump, 1, "Jump to ADDR"}, {IdBpExec, 2, "Bkpt on Exec"},
-        {IdBpCount, 2, "Bkpt on Count"}, {IdClearBp, 2, "Clear Bkpts"}, {IdDumpCode, 3, "Dump code"},
-        {IdDumpMemory, 3, "Dump memory"}, {IdCpuOps, 3, "Cpu ops"}, {IdClose, 3, "Close"},
+        {IdGo, 1, N_("Go")}, {IdStep, 1, N_("Step")}, {IdSkip, 1, N_("Skip")}, {IdLog, 1, N_("Un/Set Log")},
+        {IdResetPc, 1, N_("Reset to PC")}, {IdJump, 1, N_("Jump to ADDR")}, {IdBpExec, 2, N_("Bkpt on Exec")},
+        {IdBpCount, 2, N_("Bkpt on Count")}, {IdClearBp, 2, N_("Clear Bkpts")}, {IdDumpCode, 3, N_("Dump code")},
+        {IdDumpMemory, 3, N_("Dump memory")}, {IdCpuOps, 3, N_("Cpu ops")}, {IdClose, 3, N_("Close")},
     };
     for (const auto &b : buttons)
         guiFormAdd(dialog, b.id, GuiButton, b.row, _(b.text));

@@ -31,15 +31,15 @@ void rdbgSetupBuild(GuiForm *dialog)
 {
     char port[16];
     snprintf(port, sizeof port, "%d", (int)rdbgPort);
-    dialog->title = "Remote Debugging";
+    dialog->title = _("Remote Debugging");
     dialog->command = rdbgSetupCommand;
-    guiFormAdd(dialog, -1, GuiLabel, 0, "Accept connections on TCP/IP port:");
+    guiFormAdd(dialog, -1, GuiLabel, 0, _("Accept connections on TCP/IP port:"));
     guiFormAdd(dialog, RDBG_ID_PORT, GuiEdit, 0, port)->maxLength = 5;
-    guiFormAdd(dialog, -1, GuiLabel, 1, "Listen on address:");
+    guiFormAdd(dialog, -1, GuiLabel, 1, _("Listen on address:"));
     guiFormAdd(dialog, RDBG_ID_ADDRESS, GuiEdit, 1, rdbgAddress)->maxLength = sizeof rdbgAddress - 1;
-    guiFormAdd(dialog, RDBG_ID_DEBUG_BIOS, GuiCheck, 2, "Debug Bios")->enabled = config.HleBios == 0;
-    guiFormAdd(dialog, 1, GuiButton, 3, "OK");
-    guiFormAdd(dialog, 2, GuiButton, 3, "Cancel");
+    guiFormAdd(dialog, RDBG_ID_DEBUG_BIOS, GuiCheck, 2, _("Debug Bios"))->enabled = config.HleBios == 0;
+    guiFormAdd(dialog, 1, GuiButton, 3, _("OK"));
+    guiFormAdd(dialog, 2, GuiButton, 3, _("Cancel"));
 }
 
 bool rdbgParsePort(const std::string &text, u32 *port)
@@ -266,7 +266,7 @@ void buildServerWindow(GtkWidget *owner)
 {
     GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     serverWindow->window = window;
-    gtk_window_set_title(GTK_WINDOW(window), "Remote Debugging");
+    gtk_window_set_title(GTK_WINDOW(window), _("Remote Debugging"));
     gtk_window_set_modal(GTK_WINDOW(window), TRUE);
     if (owner) gtk_window_set_transient_for(GTK_WINDOW(window), GTK_WINDOW(owner));
     gtk_window_set_default_size(GTK_WINDOW(window), 640, 420);
@@ -289,30 +289,30 @@ void buildServerWindow(GtkWidget *owner)
 
     GtkWidget *pcs = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
     gtk_box_pack_start(GTK_BOX(rows), pcs, FALSE, FALSE, 0);
-    labelled(pcs, "EE pc address:", readOnlyEntry(RDBG_ID_EE_PC));
-    labelled(pcs, "IOP pc address:", readOnlyEntry(RDBG_ID_IOP_PC));
-    labelled(pcs, "EE cycle:", readOnlyEntry(RDBG_ID_EE_CYCLE));
-    labelled(pcs, "IOP cycle:", readOnlyEntry(RDBG_ID_IOP_CYCLE));
+    labelled(pcs, _("EE pc address:"), readOnlyEntry(RDBG_ID_EE_PC));
+    labelled(pcs, _("IOP pc address:"), readOnlyEntry(RDBG_ID_IOP_PC));
+    labelled(pcs, _("EE cycle:"), readOnlyEntry(RDBG_ID_EE_CYCLE));
+    labelled(pcs, _("IOP cycle:"), readOnlyEntry(RDBG_ID_IOP_CYCLE));
 
     GtkWidget *breaks = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
     gtk_box_pack_start(GTK_BOX(rows), breaks, FALSE, FALSE, 0);
-    GtkWidget *at = labelled(breaks, "Break at (hex addr):", add(RDBG_ID_BREAK_AT, gtk_entry_new()));
+    GtkWidget *at = labelled(breaks, _("Break at (hex addr):"), add(RDBG_ID_BREAK_AT, gtk_entry_new()));
     gtk_entry_set_max_length(GTK_ENTRY(at), 8);
-    GtkWidget *after = labelled(breaks, "Break after (cycles):", add(RDBG_ID_BREAK_AFTER, gtk_entry_new()));
+    GtkWidget *after = labelled(breaks, _("Break after (cycles):"), add(RDBG_ID_BREAK_AFTER, gtk_entry_new()));
     gtk_entry_set_max_length(GTK_ENTRY(after), 10);
     gtk_entry_set_input_purpose(GTK_ENTRY(after), GTK_INPUT_PURPOSE_DIGITS);
     g_signal_connect(after, "insert-text", G_CALLBACK(onDigitsOnly), nullptr);
 
     GtkWidget *buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
     gtk_box_pack_start(GTK_BOX(rows), buttons, FALSE, FALSE, 0);
-    GtkWidget *ee = add(RDBG_ID_DEBUG_EE, gtk_radio_button_new_with_label(nullptr, "Debug EE"));
+    GtkWidget *ee = add(RDBG_ID_DEBUG_EE, gtk_radio_button_new_with_label(nullptr, _("Debug EE")));
     GtkWidget *iop =
-        add(RDBG_ID_DEBUG_IOP, gtk_radio_button_new_with_label_from_widget(GTK_RADIO_BUTTON(ee), "Debug IOP"));
+        add(RDBG_ID_DEBUG_IOP, gtk_radio_button_new_with_label_from_widget(GTK_RADIO_BUTTON(ee), _("Debug IOP")));
     gtk_widget_set_sensitive(iop, FALSE);
     gtk_box_pack_start(GTK_BOX(buttons), ee, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(buttons), iop, FALSE, FALSE, 0);
-    GtkWidget *exitButton = add(1, gtk_button_new_with_mnemonic(platformMnemonic("E&xit").c_str()));
-    GtkWidget *clear = add(RDBG_ID_CLEAR, gtk_button_new_with_mnemonic(platformMnemonic("&Clear").c_str()));
+    GtkWidget *exitButton = add(1, gtk_button_new_with_mnemonic(platformMnemonic(_("E&xit")).c_str()));
+    GtkWidget *clear = add(RDBG_ID_CLEAR, gtk_button_new_with_mnemonic(platformMnemonic(_("&Clear")).c_str()));
     gtk_box_pack_end(GTK_BOX(buttons), exitButton, FALSE, FALSE, 0);
     gtk_box_pack_end(GTK_BOX(buttons), clear, FALSE, FALSE, 0);
     for (GtkWidget *b : {exitButton, clear}) g_signal_connect(b, "clicked", G_CALLBACK(onButton), nullptr);

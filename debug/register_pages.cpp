@@ -9,6 +9,7 @@
 
 #include "core/r5900/r5900.h"
 #include "debug/debugger.h"
+#include "platform/intl.h"
 #include "vu/vu.h"
 
 #define _(text) dgettext("vorna", text)
@@ -58,18 +59,18 @@ static const char *viLabel(int slot, bool vu0)
     if (!vu0)
         return "";
     switch (slot) {
-    case VU_STATUS: return "Status Flag";
-    case VU_MAC: return "MAC Flag";
-    case VU_CLIP: return "Clipping Flag";
-    case VU_R: return "R register";
-    case VU_I: return "I register";
-    case VU_Q: return "Q register";
-    case VU_P: return "P register";
-    case VU_TPC: return "TPC register";
-    case VU_CMSAR0: return "CMSAR0 reg";
-    case VU_FBRST: return "FBRST register";
-    case VU_VPU_STAT: return "VPU-STAT reg";
-    case VU_CMSAR1: return "CMSAR1 reg";
+    case VU_STATUS: return _("Status Flag");
+    case VU_MAC: return _("MAC Flag");
+    case VU_CLIP: return _("Clipping Flag");
+    case VU_R: return _("R register");
+    case VU_I: return _("I register");
+    case VU_Q: return _("Q register");
+    case VU_P: return _("P register");
+    case VU_TPC: return _("TPC register");
+    case VU_CMSAR0: return _("CMSAR0 reg");
+    case VU_FBRST: return _("FBRST register");
+    case VU_VPU_STAT: return _("VPU-STAT reg");
+    case VU_CMSAR1: return _("CMSAR1 reg");
     default: return "";
     }
 }
@@ -114,7 +115,7 @@ void dbgRegisterSheetBuild(GuiForm *sheet)
     }
     addEdit(sheet, PageCop1, 32, 1150, "FCR0", false);
     addEdit(sheet, PageCop1, 33, 1151, "FCR31", false);
-    addEdit(sheet, PageCop1, 34, 1036, "Accumulator", false);
+    addEdit(sheet, PageCop1, 34, 1036, _("Accumulator"), false);
     for (int i = 0; i < 32; i++) {
         snprintf(label, sizeof label, "VF%02d", i);
         addEdit(sheet, PageCop2f, i, 1005 + i, label, true, VectorChars);
@@ -124,8 +125,8 @@ void dbgRegisterSheetBuild(GuiForm *sheet)
         addEdit(sheet, PageCop2c, i, 1038 + i, viLabel(i, true), false);
         addEdit(sheet, PageVu1c, i, 1103 + i, viLabel(i, false), false);
     }
-    addEdit(sheet, PageCop2c, 32, 1070, "Accumulator", true);
-    addEdit(sheet, PageVu1c, 32, 1135, "Accumulator", true);
+    addEdit(sheet, PageCop2c, 32, 1070, _("Accumulator"), true);
+    addEdit(sheet, PageVu1c, 32, 1135, _("Accumulator"), true);
 }
 
 GuiForm *dbgRegisterSheet()
