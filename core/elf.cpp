@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <libintl.h>
 #include <strings.h>
 
 #include "core/hle/hle.h"
@@ -18,6 +19,7 @@
 #include "frontend/config.h"
 #include "frontend/console.h"
 #include "iop/cdfs.h"
+#include "platform/intl.h"
 #include "recompiler/rec_ee.h"
 
 ElfHeader elfHeader;
@@ -68,7 +70,8 @@ bool inFile(u32 offset, u64 length, size_t size)
 
 int damaged(const char *path, const char *why)
 {
-    guiMsgPrintf("Invalid ELF file %s: %s\n", path, why);
+    // The header-size reasons keep their own untranslated wording.
+    guiMsgPrintf(dgettext("vorna", "Invalid ELF file %s: %s\n"), path, dgettext("vorna", why));
     return -1;
 }
 
@@ -100,7 +103,7 @@ void loadSpan(u32 dest, const u8 *file, size_t size, u32 src, u32 length)
 const char *elfReadHeader(const u8 *file, size_t size)
 {
     if (size < sizeof(ElfHeader))
-        return "the file header is truncated";
+        return N_("the file header is truncated");
     memcpy(&elfHeader, file, sizeof elfHeader);
     const ElfHeader &h = elfHeader;
     if (h.e_shnum && h.e_shentsize != sizeof(ElfSectionHeader))
@@ -108,19 +111,19 @@ const char *elfReadHeader(const u8 *file, size_t size)
     if (h.e_phnum && h.e_phentsize != sizeof(ElfProgramHeader))
         return "size of program header not standard";
     if (h.e_phnum && !inFile(h.e_phoff, (u64)h.e_phnum * sizeof(ElfProgramHeader), size))
-        return "the program headers lie outside the file";
+        return N_("the program headers lie outside the file");
     if (h.e_shnum && !inFile(h.e_shoff, (u64)h.e_shnum * sizeof(ElfSectionHeader), size))
-        return "the section headers lie outside the file";
+        return N_("the section headers lie outside the file");
     if (h.e_phnum) {
         elfProgramHeaders = (ElfProgramHeader *)malloc(h.e_phnum * sizeof(ElfProgramHeader));
         if (!elfProgramHeaders)
-            return "out of memory";
+            return N_("out of memory");
         memcpy(elfProgramHeaders, file + h.e_phoff, h.e_phnum * sizeof(ElfProgramHeader));
     }
     if (h.e_shnum) {
         elfSectionHeaders = (ElfSectionHeader *)malloc(h.e_shnum * sizeof(ElfSectionHeader));
         if (!elfSectionHeaders)
-            return "out of memory";
+            return N_("out of memory");
         memcpy(elfSectionHeaders, file + h.e_shoff, h.e_shnum * sizeof(ElfSectionHeader));
     }
     return nullptr;
@@ -138,7 +141,7 @@ const char *checkContents(size_t size)
         for (u32 i = 0; i < h.e_phnum; i++) {
             const ElfProgramHeader &p = elfProgramHeaders[i];
             if (p.p_type == PtLoad && !inFile(p.p_offset, p.p_filesz, size))
-                return "a segment lies outside the file";
+                return N_("a segment lies outside the file");
         }
         return nullptr;
     }
@@ -146,7 +149,7 @@ const char *checkContents(size_t size)
         const ElfSectionHeader &s = elfSectionHeaders[i];
         // A NOBITS section takes zeros where it passes the end of the file.
         if ((s.sh_flags & ShfAlloc) && s.sh_type != ShtNobits && !inFile(s.sh_offset, s.sh_size, size))
-            return "a section lies outside the file";
+            return N_("a section lies outside the file");
         if (s.sh_type == ShtSymtab)
             symtabIndex = (int)i;
     }
@@ -154,13 +157,13 @@ const char *checkContents(size_t size)
         return nullptr;
     const ElfSectionHeader &sym = elfSectionHeaders[symtabIndex];
     if (sym.sh_link >= h.e_shnum)
-        return "the symbol table names no string table";
+        return N_("the symbol table names no string table");
     strtabIndex = (int)sym.sh_link;
     const ElfSectionHeader &str = elfSectionHeaders[strtabIndex];
     if (!inFile(sym.sh_offset, sym.sh_size, size))
-        return "the symbol table lies outside the file";
+        return N_("the symbol table lies outside the file");
     if (!inFile(str.sh_offset, str.sh_size, size))
-        return "the string table lies outside the file";
+        return N_("the string table lies outside the file");
     return nullptr;
 }
 
@@ -175,7 +178,7 @@ const char *checkSymbolNames(const u8 *file)
         ElfSymbol e;
         memcpy(&e, file + sym.sh_offset + k * sizeof(ElfSymbol), sizeof e);
         if (e.st_value && (e.st_info & 0xF) == SttFunc && e.st_name >= str.sh_size)
-            return "a symbol name lies outside the string table";
+            return N_("a symbol name lies outside the string table");
     }
     return nullptr;
 }
@@ -289,14 +292,14 @@ int elfLoad(const char *path)
         return -1;
     elfLowestLoad = 0xFFFFFFFF;
     if (size > MaxFileSize)
-        return damaged(path, "the file is too large");
+        return damaged(path, N_("the file is too large"));
     u8 *file = (u8 *)malloc(size ? (size_t)size : 1);
     if (!file)
-        return damaged(path, "out of memory");
+        return damaged(path, N_("out of memory"));
     int got = elfReadFile(path, file, 0, (u32)size);
     if (got != (int)size) {
         free(file);
-        return damaged(path, "the file cannot be read whole");
+        return damaged(path, N_("the file cannot be read whole"));
     }
     int r = elfLoadImage(file, (size_t)size, path);
     free(file);

@@ -4,6 +4,7 @@
 #include "core/ipu_mpeg.h"
 
 #include "core/ipu.h"
+#include "platform/intl.h"
 
 MpegDecoder ipuDecoder;
 
@@ -168,7 +169,7 @@ static int outputMacroblock(MpegDecoder *d, FifoQueue *out)
 {
     ipuConvertRgb(d->macroblock, d->rgb);
     if (d->outputFormat) {
-        ipuNotImplemented("Dither not implemented");
+        ipuNotImplemented(N_("Dither not implemented"));
         return eeHwFifoPush(out, d->zero, 512);
     }
     return eeHwFifoPush(out, d->rgb, 1024);

@@ -18,6 +18,7 @@ extern "C" {
 #include "core/ipu_mpeg.h"
 #include "frontend/console.h"
 #include "platform/output.h"
+#include "platform/intl.h"
 
 IpuRegisters ipuRegs;
 
@@ -230,7 +231,7 @@ static void ipuColourConvert(u32 command)
         ipuConvertRgb(ipuMacroblock, ipuRgbBuffer);
         int r;
         if (command & (1u << 27)) {
-            ipuNotImplemented("Dither not implemented");
+            ipuNotImplemented(N_("Dither not implemented"));
             r = eeHwFifoPush(&ipuOutQueue, ipuZeroBuffer, 512);
         } else {
             r = eeHwFifoPush(&ipuOutQueue, ipuRgbBuffer, sizeof ipuRgbBuffer);
@@ -246,10 +247,10 @@ static void ipuPack(u32 command)
         eeHwFifoPop(&ipuInQueue, ipuRgbBuffer, sizeof ipuRgbBuffer);
         int r;
         if (command & (1u << 27)) {
-            ipuNotImplemented("Dither not implemented");
+            ipuNotImplemented(N_("Dither not implemented"));
             r = eeHwFifoPush(&ipuOutQueue, ipuZeroBuffer, 512);
         } else {
-            ipuNotImplemented("Dither not implemented", "VQ not implemented");
+            ipuNotImplemented(N_("Dither not implemented"), N_("VQ not implemented"));
             r = eeHwFifoPush(&ipuOutQueue, ipuZeroBuffer, 128);
         }
         if (r < 0) break;
