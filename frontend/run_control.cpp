@@ -187,7 +187,7 @@ void guiStopRun()
 {
     if (guiRunning) {
         stopRequested = 1;
-        recStopRequest = 1;
+        recRequestStop();
     }
 }
 

@@ -35,10 +35,12 @@ void recReset();
 void recExecute();
 void recExecuteBlock();
 // Runs blocks as executeBlock one after another would, in host code, until
-// eeRegs.pc is `pc`, `cycles` cycles have passed, eeProgramEnded is set or
-// recStopRequest (cleared on entry) is set; each is checked before a block.
+// eeRegs.pc is `pc`, `cycles` cycles have passed or a stop is asked for
+// (each checked before a block); nothing once the program has ended.
 void recRunUntil(u32 pc, u32 cycles);
-extern u32 recStopRequest;
+// Ends the running recRunUntil before its next block (the program's end,
+// Esc); nothing when none runs.
+void recRequestStop();
 void recClear(u32 address, u32 words);
 void recShutdown();
 void recCompileBlock();

@@ -158,7 +158,8 @@ namespace {
 struct LateStub {
     u8 *from;  // rel32 displacement that leads here
     u8 *back;  // where a drop returns to; null for an end
-    u32 value; // bytes dropped, or the pc the end leaves
+    u32 bytes; // bytes dropped
+    u32 pc;    // the pc an end leaves, 0 for a drop that cannot end the block
     u32 words; // words run up to an end
     u8 mmx;    // MMX state at the jump
 };
@@ -167,7 +168,7 @@ struct LateStub {
 LateStub lateStubs[3 * REC_BLOCK_SPAN];
 u32 lateStubCount;
 // The room one stub takes at most.
-const u32 LATE_STUB_BYTES = 48;
+const u32 LATE_STUB_BYTES = 80;
 
 bool inRamSlots(const void *p) { return (uintptr_t)p - (uintptr_t)ramBlocks < RAM_SLOTS; }
 bool blockInRam() { return inRamSlots(recBlockLut[recBlockStartPc >> 16]); }
@@ -181,27 +182,42 @@ void emitMmxFlush(u8 mmx)
         x86Emms();
 }
 
+// A block's end after a store that dropped it: pc past the store and the
+// cycles of the words run.
+void emitEnd(const LateStub &s)
+{
+    emitMmxFlush(s.mmx);
+    x86MovMemImm(&eeRegs.pc, s.pc);
+    x86AddMemImm(&eeRegs.cycle, s.words);
+    x86AddMemImm(&eeRegs.cp0[EE_CP0_COUNT], 2 * s.words);
+    x86Ret();
+}
+
 void emitLateStubs()
 {
     for (u32 i = 0; i < lateStubCount; i++) {
         const LateStub &s = lateStubs[i];
         x86PatchRel32(s.from);
-        emitMmxFlush(s.mmx);
-        if (s.back) {
-            // The RAM offset stays for the next word's test.
-            x86PushReg(EAX);
-            x86PushImm(s.value);
-            x86PushReg(EAX);
-            x86CallAbs((const void *)recClearRam);
-            x86AddRegImm(ESP, 8);
-            x86PopReg(EAX);
-            x86JmpAbs(s.back);
+        if (!s.back) {
+            emitEnd(s);
             continue;
         }
-        x86MovMemImm(&eeRegs.pc, s.value);
-        x86AddMemImm(&eeRegs.cycle, s.words);
-        x86AddMemImm(&eeRegs.cp0[EE_CP0_COUNT], 2 * s.words);
-        x86Ret();
+        emitMmxFlush(s.mmx);
+        // The RAM offset stays for the next word's test.
+        x86PushReg(EAX);
+        x86PushImm(s.bytes);
+        x86PushReg(EAX);
+        x86CallAbs((const void *)recClearRam);
+        x86AddRegImm(ESP, 8);
+        x86PopReg(EAX);
+        if (s.pc) {
+            // The drop took the running block with it: it ends here.
+            x86CmpMemImm(slotOf(recBlockStartPc), 0);
+            u8 *kept = x86JccRel32(0x5); // JNE
+            emitEnd(s);
+            x86PatchRel32(kept);
+        }
+        x86JmpAbs(s.back);
     }
     lateStubCount = 0;
 }
@@ -210,7 +226,9 @@ void emitLateStubs()
 
 void recDropCodeLater(u8 *from, u32 bytes)
 {
-    lateStubs[lateStubCount++] = {from, x86EmitPtr, bytes, 0, recMmxInUse};
+    bool canEnd = !recInDelaySlot && blockInRam();
+    lateStubs[lateStubCount++] = {from, x86EmitPtr, bytes, canEnd ? recCompilePc : 0,
+                                  (recCompilePc - recBlockStartPc) >> 2, recMmxInUse};
 }
 
 void recEndIfCodeWritten()
@@ -218,7 +236,7 @@ void recEndIfCodeWritten()
     if (recInDelaySlot || !blockInRam()) return;
     x86CmpMemImm(slotOf(recBlockStartPc), 0);
     u8 *from = x86JccRel32(0x4); // JE
-    lateStubs[lateStubCount++] = {from, nullptr, recCompilePc, (recCompilePc - recBlockStartPc) >> 2, recMmxInUse};
+    lateStubs[lateStubCount++] = {from, nullptr, 0, recCompilePc, (recCompilePc - recBlockStartPc) >> 2, recMmxInUse};
 }
 
 namespace {
@@ -427,8 +445,6 @@ void recEndBlock()
     x86Ret();
 }
 
-u32 recStopRequest;
-
 namespace {
 
 // What the run loop stops at, read by its host code.
@@ -445,8 +461,8 @@ void runSlowlyFromLoop()
     runDepth++;
 }
 
-// Runs until pc is stopPc, the cycles since startCycle reach stopCycles,
-// the program ended or a stop was asked for; checked before each block:
+// Runs until pc is stopPc or the cycles since startCycle reach stopCycles
+// (0 once a stop is asked for); checked before each block:
 //   top: EAX = pc; stop checks; ECX = page's slots; EAX = the slot; CALL it
 //   slow: CALL runSlowlyFromLoop (no slots, unaligned, not compiled)
 // The stack is kept as a C caller's call leaves it for the blocks.
@@ -457,7 +473,7 @@ u8 *emitRunLoop(u8 *at)
     runLoop = (void (*)())at;
     x86AddRegImm(ESP, (u32)-12);
     u8 *top = x86EmitPtr;
-    u8 *out[4], *slow[3];
+    u8 *out[2], *slow[3];
     x86MovRegMem(EAX, &eeRegs.pc);
     x86CmpRegMem(EAX, &stopPc);
     out[0] = x86JccRel32(0x4); // JE
@@ -465,10 +481,6 @@ u8 *emitRunLoop(u8 *at)
     x86SubRegMem(ECX, &startCycle);
     x86CmpRegMem(ECX, &stopCycles);
     out[1] = x86JccRel32(0x3); // JAE
-    x86CmpMemImm(&eeProgramEnded, 0);
-    out[2] = x86JccRel32(0x5); // JNE
-    x86CmpMemImm(&recStopRequest, 0);
-    out[3] = x86JccRel32(0x5);
     x86MovRegReg(ECX, EAX);
     x86ShrRegImm(ECX, 16);
     x86MovRegScaled4(ECX, ECX, (u32)(uintptr_t)recBlockLut);
@@ -495,12 +507,14 @@ u8 *emitRunLoop(u8 *at)
 
 } // namespace
 
+void recRequestStop() { stopCycles = 0; }
+
 void recRunUntil(u32 pc, u32 cycles)
 {
+    if (eeProgramEnded) return;
     stopPc = pc;
     stopCycles = cycles;
     startCycle = eeRegs.cycle;
-    recStopRequest = 0;
     runDepth++;
     runLoop();
     runDepth--;
@@ -515,7 +529,7 @@ void recExecute()
     for (;;) {
         // An unaligned pc is never a stop for the loop.
         recRunUntil(1, 0x80000000u);
-        if (eeProgramEnded || recStopRequest) runBlock();
+        if (eeProgramEnded) runBlock();
     }
 }
 

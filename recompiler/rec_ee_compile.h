@@ -70,10 +70,10 @@ bool recCanFetch(u32 address);
 // still lands; the block runs anew next time.
 void recEndIfCodeWritten();
 // A store's way out when the slot of the RAM word it wrote (its RAM offset
-// in EAX) is not 0: the recorded jump (rel32 displacement at
-// `from`) leads to code, after the block, that forgets the blocks over
-// `bytes` bytes at the RAM offset in EAX and comes back to the current
-// position.
+// in EAX) is not 0: the recorded jump (rel32 displacement at `from`) leads
+// to code, after the block, that forgets the blocks over `bytes` bytes at
+// that offset, ends the block as recEndIfCodeWritten does when the running
+// block went with them, and else comes back to the current position.
 void recDropCodeLater(u8 *from, u32 bytes);
 
 void recNull();

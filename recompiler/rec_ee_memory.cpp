@@ -5,7 +5,6 @@
 
 #include "core/memory.h"
 #include "core/r5900/int_ops.h"
-#include "frontend/config.h"
 #include "recompiler/rec_ee.h"
 
 // The memory map's accessors as plain cdecl functions for emitted calls.
@@ -57,19 +56,17 @@ void ramRoad(u32 size)
     x86AddRegMem(ECX, &eeMemRam);
 }
 
-// What the RAM store routine does after the store while the recompiler is
-// the CPU: a word whose slot is not 0 is translated code, whose blocks are
-// forgotten (out of line; most stores find 0 and go on).
+// What the RAM store routine does after the store: a word whose slot is
+// not 0 is translated code, whose blocks are forgotten out of line (most
+// stores find 0 and go on); when that takes the running block, it ends
+// there. (Blocks run only while the recompiler is the CPU.)
 void forgetWords(u32 words)
 {
-    x86CmpMemImm(&config.Cpu, 0);
-    u8 *skip = x86JneRel8(0);
     x86AndRegImm(EAX, (EE_RAM_SIZE - 1) & ~3u);
     for (u32 i = 0; i < words; i++) {
         x86CmpBaseImm(EAX, (u32)(uintptr_t)recBlockLut[0] + 4 * i, 0);
         recDropCodeLater(x86JccRel32(0x5), 4 * words); // JNE
     }
-    x86PatchRel8(skip);
 }
 
 // Leaves the short road's end: the routine's call follows, its own MMX
@@ -194,8 +191,8 @@ template <void (*write)(u32, u32), u32 size> void store()
     x86PushReg(EAX);
     x86CallAbs((const void *)write);
     x86AddRegImm(ESP, 8);
-    x86PatchRel8(done);
     recEndIfCodeWritten();
+    x86PatchRel8(done);
 }
 
 void recSD()
@@ -213,8 +210,8 @@ void recSD()
     x86PushReg(EAX);
     x86CallAbs((const void *)recMemWrite64);
     x86AddRegImm(ESP, 12);
-    x86PatchRel8(done);
     recEndIfCodeWritten();
+    x86PatchRel8(done);
 }
 
 } // namespace

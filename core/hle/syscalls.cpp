@@ -13,6 +13,7 @@
 #include "core/r5900/tlb.h"
 #include "debug/symbols.h"
 #include "frontend/console.h"
+#include "recompiler/rec_ee.h"
 
 const char *const hleSyscallNames[HLE_SYSCALLS] = {
     "RFU000_FullReset",
@@ -384,6 +385,7 @@ void hleExit()
 {
     eeProgramExitStatus = (s32)lo(A0);
     eeProgramEnded = 1;
+    recRequestStop();
     conPrintf("Exit: the program ended with status %d\n", eeProgramExitStatus);
     ret();
 }

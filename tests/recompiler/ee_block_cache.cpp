@@ -347,13 +347,13 @@ TEST_F(EeBlockCache, TheReservedOpcodeCallsItsSlot)
 }
 
 // The run loop in host code stops where a loop of executeBlock calls with
-// the same checks would: at the stop pc, when the cycles are spent, at the
-// program's end, or when a block asks for a stop; each checked before a
-// block, none of them in the middle of one.
+// the same checks would: at the stop pc, when the cycles are spent, or when
+// a block asks for a stop; each checked before a block, none of them in the
+// middle of one. Once the program has ended it runs nothing.
 bool stopInTrap;
 void trapAskingForAStop()
 {
-    if (stopInTrap) recStopRequest = 1;
+    if (stopInTrap) recRequestStop();
 }
 
 TEST_F(EeBlockCache, TheRunLoopStopsBeforeABlockAsTheCallersLoopWould)
