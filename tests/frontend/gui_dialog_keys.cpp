@@ -126,6 +126,8 @@ TEST_F(DialogKeys, EscapeCancelsAndReturnPressesOk)
         const char *title;
         std::function<int()> run;
         int cancelled, accepted; // results after Esc and after Return
+        int edit = 0;            // typed into before the key
+        std::string typed = "";
     } cases[] = {
         {"About", [] { return guiAboutDialog(nullptr); }, 1, 1},
         {"Configuration", [] { return guiConfigDialog(nullptr); }, 0, 1},
@@ -134,16 +136,17 @@ TEST_F(DialogKeys, EscapeCancelsAndReturnPressesOk)
         {"BreakPoint on Exec", [] { return runForm(dbgBpExecBuild); }, 0, 1},
         {"BreakPoint on Count", [] { return runForm(dbgBpCountBuild); }, 0, 1},
         {"Jump to specific address", [] { return runForm(dbgJumpBuild); }, 0, 1},
-        {"Dump code", [] { return runForm(dbgDumpCodeBuild); }, 0, 1},
+        {"Dump code", [] { return runForm(dbgDumpCodeBuild); }, 0, 1, 1099,
+         ::testing::TempDir() + "dialog-keys-disasm.txt"},
         {"Remote Debugging", [] { return rdbgSetupDlgProc(nullptr); }, 0, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);
-        KeyScript esc{c.title, GDK_KEY_Escape};
+        KeyScript esc{c.title, GDK_KEY_Escape, c.edit, c.typed.c_str()};
         EXPECT_EQ(runWithKey(&esc, c.run), c.cancelled);
         EXPECT_TRUE(esc.pressed);
         EXPECT_FALSE(esc.forced);
-        KeyScript ret{c.title, GDK_KEY_Return};
+        KeyScript ret{c.title, GDK_KEY_Return, c.edit, c.typed.c_str()};
         EXPECT_EQ(runWithKey(&ret, c.run), c.accepted);
         EXPECT_TRUE(ret.pressed);
         EXPECT_FALSE(ret.forced);
