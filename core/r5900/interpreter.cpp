@@ -10,7 +10,11 @@
 #include "frontend/plugins.h"
 #include "vu/macro.h"
 
-EeRegisters eeRegs;
+// At the start of a page: where the register file falls against the guest
+// memory that the host touches between its reads (4 KiB aliasing) is then
+// the same in every build, and the frame's own state defined below follows
+// it whatever the other files hold.
+alignas(4096) EeRegisters eeRegs;
 EeFpuRegisters eeFpuRegs;
 
 u32 eeIntInDelaySlot;
