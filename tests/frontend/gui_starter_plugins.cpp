@@ -4,7 +4,9 @@
 // xvfb-run; without a display every test is skipped.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <libintl.h>
 
+#include <clocale>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -13,6 +15,7 @@
 #include "frontend/languages.h"
 #include "frontend/main_window.h"
 #include "frontend/run_control.h"
+#include "platform/intl.h"
 #include "tests/frontend/starter_fixture.h"
 
 namespace {
@@ -275,6 +278,16 @@ TEST_F(StarterPlugins, TheGsViewLivesFromOpenToClose)
     gsPlugin.GSvsync();
     platformPumpEvents();
     EXPECT_NE(viewText(view).find("vsyncs: 2    GIF transfers: 1"), std::string::npos) << viewText(view);
+    // In the program's language, as its own windows are.
+    setlocale(LC_ALL, "C.UTF-8");
+    bindtextdomain("vorna", VORNA_BUILD_DIR "/Langs");
+    bind_textdomain_codeset("vorna", "UTF-8");
+    platformSetCatalogueLanguage("de");
+    gsPlugin.GSvsync();
+    platformPumpEvents();
+    platformSetCatalogueLanguage("");
+    EXPECT_NE(viewText(view).find("Esc führt zurück zum Menü."), std::string::npos) << viewText(view);
+    EXPECT_NE(viewText(view).find("VSyncs: 3    GIF-Übertragungen: 1"), std::string::npos) << viewText(view);
 
     gsPlugin.GSclose();
     platformPumpEvents();

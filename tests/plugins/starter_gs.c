@@ -24,6 +24,7 @@
 #undef GSsetWindowInfo
 
 #include <gtk/gtk.h>
+#include <libintl.h>
 
 /* Set from GSsetWindowInfo; weak pointers, so a window or view destroyed
  * by someone else reads as null here. */
@@ -50,10 +51,11 @@ static void starterShowCounts(void)
     if (!starterView)
         return;
     char text[256];
+    /* In the program's own language: it runs in the program's process. */
     snprintf(text, sizeof text,
-             "Vorna is running a program.\n"
-             "Press Esc to return to the menu.\n\n"
-             "vsyncs: %d    GIF transfers: %d",
+             dgettext("vorna", "Vorna is running a program.\n"
+                               "Press Esc to return to the menu.\n\n"
+                               "vsyncs: %d    GIF transfers: %d"),
              g_atomic_int_get(&starterVsyncs), g_atomic_int_get(&starterTransfers));
     gtk_label_set_text(GTK_LABEL(starterView), text);
 }

@@ -5,7 +5,8 @@
 # catalogue given.
 #   catalogue_check.sh <catalogue.po> <source root> [<folder> ...]
 # With folders, only those (below the root) are read; else the whole tree
-# but tests/, build folders and .git.
+# but tests/, build folders and .git, and the starter plugins that users
+# run (tests/plugins/starter_*).
 set -eu
 po=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 root=$2
@@ -17,7 +18,9 @@ if [ $# -gt 0 ]; then
     find "$@" -type f | sort >"$work/files"
 else
     find . \( -path ./tests -o -path './build*' -o -name .git \) -prune -o \
-        -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print | sort >"$work/files"
+        -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print >"$work/files"
+    [ -d ./tests/plugins ] && find ./tests/plugins -type f -name 'starter_*' >>"$work/files"
+    sort -o "$work/files" "$work/files"
 fi
 xgettext --language=C++ --from-code=UTF-8 --no-location \
     --keyword=_ --keyword=N_ --keyword=gettext --keyword=dgettext:2 --keyword=popup --keyword=item \
