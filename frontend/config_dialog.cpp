@@ -17,6 +17,7 @@
 #include "frontend/console.h"
 #include "frontend/plugins.h"
 #include "frontend/run_control.h"
+#include "platform/intl.h"
 #include "platform/paths.h"
 #include "platform/types.h"
 
@@ -214,7 +215,7 @@ void scanPlugin(GuiForm *dialog, const std::string &file)
 
 void guiConfigBuild(GuiForm *dialog)
 {
-    static const char *const actions[3] = {"Configure...", "Test...", "About..."};
+    static const char *const actions[3] = {N_("Configure..."), N_("Test..."), N_("About...")};
     dialog->title = _("Configuration");
     dialog->command = guiConfigCommand;
     int row = 0;

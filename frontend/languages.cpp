@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/intl.h"
 #include "platform/paths.h"
 
 char guiLangList[GuiMaxLanguages][256];
@@ -61,9 +62,20 @@ void guiBuildLangList(const char *directory)
 static const struct {
     const char *code, *name;
 } langNamesTable[14] = {
-    {"ar", "Arabic"}, {"bg", "Bulgarian"}, {"ca", "Catalan"}, {"de", "German"},   {"el", "Greek"},
-    {"en", "English"}, {"es", "Spanish"}, {"fr", "French"},   {"it", "Italian"},  {"ja", "Japanese"},
-    {"nl", "Dutch"},   {"pt", "Portuguese"}, {"ro", "Romanian"}, {"ru", "Russian"},
+    {"ar", N_("Arabic")},
+    {"bg", N_("Bulgarian")},
+    {"ca", N_("Catalan")},
+    {"de", N_("German")},
+    {"el", N_("Greek")},
+    {"en", N_("English")},
+    {"es", N_("Spanish")},
+    {"fr", N_("French")},
+    {"it", N_("Italian")},
+    {"ja", N_("Japanese")},
+    {"nl", N_("Dutch")},
+    {"pt", N_("Portuguese")},
+    {"ro", N_("Romanian")},
+    {"ru", N_("Russian")},
 };
 
 const char *guiLanguageName(const char *code)

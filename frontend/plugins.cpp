@@ -7,6 +7,7 @@
 
 #include "frontend/config.h"
 #include "frontend/console.h"
+#include "platform/intl.h"
 #include "platform/paths.h"
 
 GsPluginEntryPoints gsPlugin;
@@ -274,11 +275,11 @@ int pluginLoadAll()
         const char *kind;
     };
     const Step steps[] = {
-        {config.GS, pluginLoadGS, "Could Not Load GS Plugin %s", "GS"},
-        {config.PAD1, pluginLoadPAD1, "Could Not Load PAD1 Plugin %s", "PAD1"},
-        {config.PAD2, pluginLoadPAD2, "Could Not Load PAD2 Plugin %s", "PAD2"},
-        {config.SPU2, pluginLoadSPU2, "Could Not Load SPU2 Plugin %s", "SPU2"},
-        {config.CDVD, pluginLoadCDVD, "Could Not Load CDVD Plugin %s", "CDVD"},
+        {config.GS, pluginLoadGS, N_("Could Not Load GS Plugin %s"), "GS"},
+        {config.PAD1, pluginLoadPAD1, N_("Could Not Load PAD1 Plugin %s"), "PAD1"},
+        {config.PAD2, pluginLoadPAD2, N_("Could Not Load PAD2 Plugin %s"), "PAD2"},
+        {config.SPU2, pluginLoadSPU2, N_("Could Not Load SPU2 Plugin %s"), "SPU2"},
+        {config.CDVD, pluginLoadCDVD, N_("Could Not Load CDVD Plugin %s"), "CDVD"},
     };
     for (const Step &step : steps) {
         // The folder alone is no plugin to try.
