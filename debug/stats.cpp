@@ -134,9 +134,13 @@ static const StatsSlot mmi3Slots[] = {
 u32 statsMainSlots[64];
 u32 statsSpecialSlots[64];
 u32 statsRegimmSlots[32];
+u32 statsMmiSlots[64 * 32];
+u32 statsCop1Slots[32 * 64];
+u32 statsCop2Slots[192 + 16 * 32];
 
 // The counter of each slot (STATS_COUNT: none, or a sub-table's entry).
-static u16 mainCounter[64], specialCounter[64], regimmCounter[32];
+static u16 mainCounter[64], specialCounter[64], regimmCounter[32], mmiCounter[64 * 32];
+static u16 cop1Counter[32 * 64], cop2Counter[192 + 16 * 32];
 
 StatsCounter statsMainTable[64];
 static StatsCounter specialTable[64], regimmTable[32], cop0Table[32], bc0Table[4], c0Table[64];
@@ -185,6 +189,9 @@ void statsCollect()
     fold(statsMainSlots, mainCounter);
     fold(statsSpecialSlots, specialCounter);
     fold(statsRegimmSlots, regimmCounter);
+    fold(statsMmiSlots, mmiCounter);
+    fold(statsCop1Slots, cop1Counter);
+    fold(statsCop2Slots, cop2Counter);
 }
 
 template <size_t N, size_t M> static void fill(StatsCounter (&table)[N], const StatsSlot (&slots)[M])
@@ -195,6 +202,53 @@ template <size_t N, size_t M> static void fill(StatsCounter (&table)[N], const S
         table[s.slot] = bumpers[s.counter];
 }
 
+// MMI by funct, and MMI0-MMI3 (funct 8, 40, 9, 41) by sa.
+static void fillMmiCounters()
+{
+    u16 byFunct[64], bySa[4][32];
+    fillCounters(byFunct, mmiSlots);
+    fillCounters(bySa[0], mmi0Slots);
+    fillCounters(bySa[1], mmi1Slots);
+    fillCounters(bySa[2], mmi2Slots);
+    fillCounters(bySa[3], mmi3Slots);
+    for (int funct = 0; funct < 64; funct++)
+        for (int sa = 0; sa < 32; sa++) {
+            int sub = funct == 8 ? 0 : funct == 40 ? 1 : funct == 9 ? 2 : funct == 41 ? 3 : -1;
+            mmiCounter[funct * 32 + sa] = sub < 0 ? byFunct[funct] : bySa[sub][sa];
+        }
+}
+
+// COP1 by rs, with BC1 by rt and S and W by funct; COP2 by rs, with BC2 by
+// rt and special1/special2.
+static void fillCopCounters()
+{
+    u16 byRs[32], bc[32], s[64], w[64];
+    fillCounters(byRs, cop1Slots);
+    fillCounters(bc, bc1Slots);
+    fillCounters(s, cop1SSlots);
+    fillCounters(w, cop1WSlots);
+    for (int rs = 0; rs < 32; rs++)
+        for (int low = 0; low < 64; low++)
+            cop1Counter[rs * 64 + low] = rs == 8    ? (low < 32 ? bc[low] : (u16)STATS_COUNT)
+                                         : rs == 16 ? s[low]
+                                         : rs == 20 ? w[low]
+                                                    : byRs[rs];
+    u16 special1[64], special2[128];
+    fillCounters(byRs, cop2Slots);
+    fillCounters(bc, bc2Slots);
+    fillCounters(special1, special1Slots);
+    fillCounters(special2, special2Slots);
+    for (int i = 0; i < 60; i++)
+        cop2Counter[i] = special1[i];
+    for (int i = 60; i < 64; i++)
+        cop2Counter[i] = STATS_COUNT;
+    for (int i = 0; i < 128; i++)
+        cop2Counter[64 + i] = special2[i];
+    for (int rs = 0; rs < 16; rs++)
+        for (int rt = 0; rt < 32; rt++)
+            cop2Counter[192 + rs * 32 + rt] = rs == 8 ? bc[rt] : rt == 0 ? byRs[rs] : (u16)STATS_COUNT;
+}
+
 // The tables are built before main, so before any instruction runs.
 static struct StatsTables {
     StatsTables()
@@ -202,6 +256,8 @@ static struct StatsTables {
         fillCounters(mainCounter, mainSlots);
         fillCounters(specialCounter, specialSlots);
         fillCounters(regimmCounter, regimmSlots);
+        fillMmiCounters();
+        fillCopCounters();
         fill(statsMainTable, mainSlots);
         statsMainTable[0] = statsSpecial;
         statsMainTable[1] = statsRegimm;

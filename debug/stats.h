@@ -14,10 +14,20 @@ typedef void (*StatsCounter)();
 extern u32 statsMainSlots[64];
 extern u32 statsSpecialSlots[64];
 extern u32 statsRegimmSlots[32];
+// MMI words by funct and sa, as the interpreter's flat MMI table indexes
+// them: [(code & 0x3F) * 32 + ((code >> 6) & 0x1F)].
+extern u32 statsMmiSlots[64 * 32];
+// COP1 words by rs and funct as the flat COP1 table indexes them, BC1 (rs 8)
+// by rt in place of funct: [rs * 64 + (rs == 8 ? rt : funct)].
+extern u32 statsCop1Slots[32 * 64];
+// COP2 words: rs 16-31 by funct below 60, the rest of special1 by the
+// special2 index (64 + ((code >> 4) & 0x7C | code & 3)); rs 0-15 at
+// 192 + rs * 32, BC2 (rs 8) plus rt.
+extern u32 statsCop2Slots[192 + 16 * 32];
 
-// Counting tables, indexed by eeRegs.code >> 26; the frame calls the COP0,
-// COP1, COP2 and MMI slots (16, 17, 18, 28) as it dispatches those words,
-// which decode further and increment their counter.
+// Counting tables, indexed by eeRegs.code >> 26; the frame calls the COP0
+// slot (16) as it dispatches those words, which decode further and
+// increment their counter.
 extern StatsCounter statsMainTable[64];
 
 // The counters in the order of the dump, section by section.

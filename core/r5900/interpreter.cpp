@@ -48,8 +48,9 @@ inline u32 fetch(u32 pc)
     return word;
 }
 
-// REGIMM is dispatched here so that its slot is counted; the coprocessor
-// and MMI words are counted by the statistics' own tables, then dispatched.
+// REGIMM is dispatched here so that its slot is counted; MMI, COP1 and
+// COP2 count the slot of the flat index their tables dispatch by; COP0
+// words, the rarest, go through the statistics' own tables.
 void countedREGIMM()
 {
     u32 rt = (eeRegs.code >> 16) & 0x1F;
@@ -57,9 +58,29 @@ void countedREGIMM()
     eeIntTables.regimm[rt]();
 }
 void countedCOP0() { statsMainTable[16](); eeIntCOP0(); }
-void countedCOP1() { statsMainTable[17](); eeIntCOP1(); }
-void countedCOP2() { statsMainTable[18](); vu0MacroCOP2(); }
-void countedMMI() { statsMainTable[28](); eeIntMMI(); }
+void countedCOP1()
+{
+    u32 code = eeRegs.code;
+    u32 rs = (code >> 21) & 0x1F;
+    statsCop1Slots[rs * 64 + (rs == 8 ? (code >> 16) & 0x1F : code & 0x3F)]++;
+    eeIntCOP1();
+}
+void countedCOP2()
+{
+    u32 code = eeRegs.code;
+    u32 rs = (code >> 21) & 0x1F;
+    u32 funct = code & 0x3F;
+    u32 slot = rs < 16   ? 192 + rs * 32 + (rs == 8 ? (code >> 16) & 0x1F : 0)
+               : funct < 60 ? funct
+                            : 64 + (((code >> 4) & 0x7C) | (code & 3));
+    statsCop2Slots[slot]++;
+    vu0MacroCOP2();
+}
+void countedMMI()
+{
+    statsMmiSlots[(eeRegs.code & 0x3F) * 32 + ((eeRegs.code >> 6) & 0x1F)]++;
+    eeIntMMI();
+}
 
 // The main table as the frame dispatches it: the interpreter's, with the
 // entries above in place of REGIMM, COP0, COP1, COP2 and MMI.
