@@ -13,7 +13,6 @@
 #include "core/vif.h"
 #include "frontend/console.h"
 #include "iop/iop_memory.h"
-#include "vu/vu.h"
 
 u8 *eeHwRegs;
 
@@ -214,27 +213,8 @@ void eeHwWrite32(u32 address, u32 value)
     eeHwReg32(offset) = value;
 }
 
-// The VU windows at 0x11000000: micro and data memory of VU0, then VU1;
-// offsets past a unit's memory wrap inside it.
-static void writeVuWindow(u32 address, u64 value)
-{
-    u8 *base;
-    u32 size;
-    switch ((address >> 14) & 3) {
-    case 0: base = vu0State.micro; size = VU0_MEM_SIZE; break;
-    case 1: base = vu0State.mem; size = VU0_MEM_SIZE; break;
-    case 2: base = vu1State.micro; size = VU1_MEM_SIZE; break;
-    default: base = vu1State.mem; size = VU1_MEM_SIZE; break;
-    }
-    memcpy(base + (address & (size - 1) & ~7u), &value, 8);
-}
-
 void eeHwWrite64(u32 address, u64 value)
 {
-    if (address >= 0x11000000 && address <= 0x1100FFFF) {
-        writeVuWindow(address, value);
-        return;
-    }
     if (address > 0x1000FFFF) return;
     u32 offset = blockOffset(address, 8);
     if (isIpuRegister(address)) {
