@@ -35,10 +35,11 @@ u8 *dmaGuestSpan(u32 address, u64 bytes)
     return eeMemRam + address;
 }
 
-void dmaBusError(DmaChannelRegs *ch)
+void dmaMfifoBusError(DmaChannelRegs *ch)
 {
     eeHwReg16(EE_HW_D_STAT) |= DMA_STAT_BUS_ERROR;
     ch->chcr &= ~DMA_CHCR_STR;
+    eeHwReg16(EE_HW_D_STAT) |= 1u << DMAC_FROM_SPR;
 }
 
 int dmaChannelAtOffset(u32 offset)
@@ -162,28 +163,12 @@ void dmaRunTransfer(DmaChannelRegs *ch, const DmaWalker *w)
 // Copies into the scratchpad at `offset`, wrapping inside its 16 KiB.
 static void sprWrite(u32 offset, const u8 *src, u64 bytes)
 {
-    offset &= SPR_SIZE - 1;
-    while (bytes > 0) {
-        u32 chunk = SPR_SIZE - offset;
-        if (chunk > bytes) chunk = (u32)bytes;
-        memmove(eeMemScratchpad + offset, src, chunk);
-        src += chunk;
-        bytes -= chunk;
-        offset = 0;
-    }
+    dmaScratchpadRing(offset, bytes, [src](u8 *at, u64 done, u32 chunk) { memmove(at, src + done, chunk); });
 }
 
 static void sprRead(u8 *dst, u32 offset, u64 bytes)
 {
-    offset &= SPR_SIZE - 1;
-    while (bytes > 0) {
-        u32 chunk = SPR_SIZE - offset;
-        if (chunk > bytes) chunk = (u32)bytes;
-        memmove(dst, eeMemScratchpad + offset, chunk);
-        dst += chunk;
-        bytes -= chunk;
-        offset = 0;
-    }
+    dmaScratchpadRing(offset, bytes, [dst](u8 *at, u64 done, u32 chunk) { memmove(dst + done, at, chunk); });
 }
 
 // SADR moves on with the data and keeps to quadwords inside the scratchpad.

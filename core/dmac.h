@@ -6,6 +6,7 @@
 
 #include "platform/types.h"
 #include "core/hw.h"
+#include "core/memory.h"
 
 // One channel's registers inside eeHwRegs (each register is the first word
 // of its 16-byte slot).
@@ -70,8 +71,23 @@ static inline void dmaMoved(DmaChannelRegs *ch, u32 qwc)
 // part of the span lies outside its block.
 u8 *dmaGuestSpan(u32 address, u64 bytes);
 
-// Bus error: D_STAT bit 15, STR cleared.
-void dmaBusError(DmaChannelRegs *ch);
+// Walks `bytes` bytes of the scratchpad from `offset` as a ring, wrapping at
+// its end: each(at, done, chunk) for each run of `chunk` bytes inside it at
+// `at`, `done` bytes into the walk.
+template <typename Each> inline void dmaScratchpadRing(u32 offset, u64 bytes, Each each)
+{
+    offset &= EE_SCRATCHPAD_SIZE - 1;
+    for (u64 done = 0; done < bytes; offset = 0) {
+        u32 chunk = EE_SCRATCHPAD_SIZE - offset;
+        if (chunk > bytes - done) chunk = (u32)(bytes - done);
+        each(eeMemScratchpad + offset, done, chunk);
+        done += chunk;
+    }
+}
+
+// A bad address while the scratchpad ring drains into `ch` is the from-SPR
+// channel's bus error: D_STAT bit 15 and its end bit; `ch` stops.
+void dmaMfifoBusError(DmaChannelRegs *ch);
 
 // What one chain walker does differently from the others.
 struct DmaWalker {

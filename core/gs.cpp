@@ -14,9 +14,9 @@ void gsRegWrite32(u32 address, u32 value) { gsPlugin.GSwrite32(address, value); 
 
 void gsRegWrite64(u32 address, u64 value) { gsPlugin.GSwrite64(address, value); }
 
-u32 gsRegRead32(u32 address)
+// A read of CSR shows a pending vsync once.
+template <typename T> static T withVsyncPending(u32 address, T v)
 {
-    u32 v = gsPlugin.GSread32(address);
     if (address == GS_CSR && gsCsrVsyncPending) {
         v |= 8;
         gsCsrVsyncPending = 0;
@@ -24,15 +24,9 @@ u32 gsRegRead32(u32 address)
     return v;
 }
 
-u64 gsRegRead64(u32 address)
-{
-    u64 v = gsPlugin.GSread64(address);
-    if (address == GS_CSR && gsCsrVsyncPending) {
-        v |= 8;
-        gsCsrVsyncPending = 0;
-    }
-    return v;
-}
+u32 gsRegRead32(u32 address) { return withVsyncPending(address, gsPlugin.GSread32(address)); }
+
+u64 gsRegRead64(u32 address) { return withVsyncPending(address, gsPlugin.GSread64(address)); }
 
 void gsIrqHandler() { eeHwReg32(EE_HW_INTC_STAT) |= INTC_GS; }
 
@@ -68,21 +62,13 @@ void gifDma(DmaChannelRegs *ch)
     dmaRunTransfer(ch, &gifWalker);
 }
 
-// A bad address while draining is the from-SPR channel's bus error.
-static void gifMfifoBusError(DmaChannelRegs *ch)
-{
-    eeHwReg16(EE_HW_D_STAT) |= DMA_STAT_BUS_ERROR;
-    ch->chcr &= ~DMA_CHCR_STR;
-    eeHwReg16(EE_HW_D_STAT) |= 1u << DMAC_FROM_SPR;
-}
-
 void gifMfifoTransfer(DmaChannelRegs *ch, u32 address, u32 count)
 {
     while (count > 0) {
         // A tag that would run past the scratchpad's end is a bus error.
         const u8 *at = dmaGuestSpan(0x80000000 | (address & 0x3FFF), 16);
         if (!at) {
-            gifMfifoBusError(ch);
+            dmaMfifoBusError(ch);
             return;
         }
         DmaTag tag;
@@ -123,7 +109,7 @@ void gifMfifoTransfer(DmaChannelRegs *ch, u32 address, u32 count)
             break;
         }
         if (r < 0) {
-            gifMfifoBusError(ch);
+            dmaMfifoBusError(ch);
             return;
         }
         if (stop) return;

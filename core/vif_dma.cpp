@@ -159,16 +159,10 @@ void vif1Dma(DmaChannelRegs *ch)
 // at its end. The drain cannot stall: an interrupt code raises and runs.
 static void vifMfifoRing(VifUnit &u, u32 address, u32 qwc)
 {
-    u32 offset = address & (EE_SCRATCHPAD_SIZE - 1);
-    u64 bytes = (u64)qwc * 16;
-    bool stalled;
-    while (bytes > 0) {
-        u32 chunk = EE_SCRATCHPAD_SIZE - offset;
-        if (chunk > bytes) chunk = (u32)bytes;
-        vifRun(u, (const u32 *)(eeMemScratchpad + offset), chunk / 4, false, &stalled);
-        bytes -= chunk;
-        offset = 0;
-    }
+    dmaScratchpadRing(address, (u64)qwc * 16, [&u](u8 *at, u64, u32 chunk) {
+        bool stalled;
+        vifRun(u, (const u32 *)at, chunk / 4, false, &stalled);
+    });
 }
 
 // Data the tag points at, outside the ring; -1 for a bad address.
@@ -226,10 +220,7 @@ void vif1MfifoTransfer(DmaChannelRegs *ch, u32 address, int count)
             break;
         }
         if (r < 0) {
-            // A bad address while draining is the from-SPR channel's bus error.
-            eeHwReg16(EE_HW_D_STAT) |= DMA_STAT_BUS_ERROR;
-            ch->chcr &= ~DMA_CHCR_STR;
-            eeHwReg16(EE_HW_D_STAT) |= 1u << DMAC_FROM_SPR;
+            dmaMfifoBusError(ch);
             return;
         }
     }
