@@ -33,7 +33,11 @@ static inline void storeWord(u32 a, u32 v)
         return;
     }
     memcpy(host + (a & 0xFFFC), &v, 4);
-    iopMemForget(a & ~3u, 4);
+    // The window on EE RAM has the EE's blocks to forget.
+    if ((a >> 16) - 0x4000 < 0x200)
+        iopMemForget(a & ~3u, 4);
+    else
+        iopCpu->clear(a & ~3u, 1);
 }
 
 void iopIntLB() { u32 v = (u32)(s32)(s8)iopMemRead8(address()); iopSetGpr(IOP_RT, v); }
