@@ -103,31 +103,11 @@ const ProgramCase programs[] = {
      "returning 0x01234567 0x76543210 0x89abcdef 0xdeadbeef, two ends: 1 2 3 1 2 3\n"},
 };
 
-// The runner's output under one back end, without the recompiler's report
-// of the host's features.
-std::string run(const char *cpu, const char *name, int *status)
-{
-    RunnerResult r = runRunner(std::string("--cpu ") + cpu + " " + guestProgram("ee", name));
-    *status = r.status;
-    size_t report = r.out.find("\tDetected MMX2\n");
-    if (report != std::string::npos) r.out.erase(0, report + 15);
-    return r.out;
-}
-
 class ChannelProgram : public ::testing::TestWithParam<ProgramCase> {};
 
 TEST_P(ChannelProgram, PrintsWhatTheHardwareLeavesUnderBothBackEnds)
 {
-    int interpStatus, recStatus;
-    const std::string interp = run("interp", GetParam().name, &interpStatus);
-    const std::string rec = run("rec", GetParam().name, &recStatus);
-    EXPECT_EQ(interpStatus, 0) << interp;
-    EXPECT_EQ(recStatus, 0) << rec;
-    EXPECT_EQ(interp, rec);
-    const std::string start = "ExecuteBios Complete\n";
-    size_t at = interp.find(start);
-    ASSERT_NE(at, std::string::npos) << interp;
-    EXPECT_EQ(interp.substr(at + start.size()), GetParam().text);
+    expectTextUnderBothBackEnds(guestProgram("ee", GetParam().name), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ChannelProgram, ::testing::ValuesIn(programs),

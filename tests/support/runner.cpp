@@ -22,6 +22,34 @@ RunnerResult runRunner(const std::string &arguments, const std::string &before)
     return r;
 }
 
+static const char KERNEL_STARTED[] = "ExecuteBios Complete\n";
+
+std::string guestProgramText(const std::string &out)
+{
+    size_t at = out.find(KERNEL_STARTED);
+    return at == std::string::npos ? out : out.substr(at + sizeof KERNEL_STARTED - 1);
+}
+
+// The runner's output without the recompiler's report of the host's features.
+static std::string withoutFeatureReport(std::string out)
+{
+    const std::string report = "\tDetected MMX2\n";
+    size_t at = out.find(report);
+    if (at != std::string::npos) out.erase(0, at + report.size());
+    return out;
+}
+
+void expectTextUnderBothBackEnds(const std::string &program, const std::string &text)
+{
+    RunnerResult interp = runRunner("--cpu interp " + program);
+    RunnerResult rec = runRunner("--cpu rec " + program);
+    EXPECT_EQ(0, interp.status) << interp.out;
+    EXPECT_EQ(0, rec.status) << rec.out;
+    EXPECT_EQ(withoutFeatureReport(interp.out), withoutFeatureReport(rec.out));
+    ASSERT_NE(std::string::npos, interp.out.find(KERNEL_STARTED)) << interp.out;
+    EXPECT_EQ(text, guestProgramText(interp.out));
+}
+
 void expectLines(const std::string &out, const std::vector<std::string> &lines)
 {
     size_t at = 0;

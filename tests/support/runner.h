@@ -18,4 +18,14 @@ RunnerResult runRunner(const std::string &arguments, const std::string &before =
 // Each expected line appears in `out`, in this order.
 void expectLines(const std::string &out, const std::vector<std::string> &lines);
 
+// What an EE guest program printed after the built-in kernel handed over to
+// it; the whole output where the kernel never said so.
+std::string guestProgramText(const std::string &out);
+
+// Runs the guest program `program` (a path) under --cpu interp and under
+// --cpu rec: both exit 0 and print the same, the recompiler's report of the
+// host's features aside, and the program prints `text` after the kernel's
+// start-up.
+void expectTextUnderBothBackEnds(const std::string &program, const std::string &text);
+
 #endif

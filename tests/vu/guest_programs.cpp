@@ -11,14 +11,6 @@
 
 namespace {
 
-// What the program printed after the built-in kernel handed over to it.
-std::string programText(const std::string &out)
-{
-    const std::string mark = "ExecuteBios Complete\n";
-    size_t at = out.find(mark);
-    return at == std::string::npos ? out : out.substr(at + mark.size());
-}
-
 struct Program {
     const char *name;
     const char *text;
@@ -30,13 +22,7 @@ class VuGuestProgram : public ::testing::TestWithParam<Program> {};
 
 TEST_P(VuGuestProgram, PrintsWhatTheUnitsHoldUnderBothBackEnds)
 {
-    const Program &p = GetParam();
-    RunnerResult interp = runRunner("--cpu interp " + guestProgram("ee", p.name));
-    RunnerResult rec = runRunner("--cpu rec " + guestProgram("ee", p.name));
-    EXPECT_EQ(0, interp.status) << interp.out;
-    EXPECT_EQ(0, rec.status) << rec.out;
-    EXPECT_EQ(p.text, programText(interp.out));
-    EXPECT_EQ(programText(interp.out), programText(rec.out));
+    expectTextUnderBothBackEnds(guestProgram("ee", GetParam().name), GetParam().text);
 }
 
 const Program programs[] = {
@@ -79,7 +65,7 @@ TEST(VuGuest, AChainOfMscalsToALoopingProgramReturnsAfterOneBound)
         RunnerResult r = runRunner(std::string("--budget 3000000 --cpu ") + cpu + " " +
                                    guestProgram("ee", "vif_mscal_loop"));
         EXPECT_NE(0, r.status) << r.out;
-        EXPECT_EQ(expected, programText(r.out).substr(0, expected.size())) << r.out;
+        EXPECT_EQ(expected, guestProgramText(r.out).substr(0, expected.size())) << r.out;
     }
 }
 
