@@ -19,6 +19,8 @@ function(vorna_guest_programs)
     string(TOUPPER ${cpu} CPU)
     set(flags ${GUEST_${CPU}_FLAGS})
     file(GLOB entries CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/guest/${cpu}/*)
+    # The headers the programs of this processor share.
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/guest/${cpu}/*.h)
     foreach(entry ${entries})
       get_filename_component(name ${entry} NAME_WE)
       if(IS_DIRECTORY ${entry})
@@ -32,7 +34,7 @@ function(vorna_guest_programs)
       add_custom_command(OUTPUT ${out}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${VORNA_GUEST_DIR}/${cpu}
         COMMAND ${MIPSEL_GCC} ${flags} -o ${out} ${srcs}
-        DEPENDS ${srcs} ${GUEST_LIB}/crt0.S ${GUEST_LIB}/${cpu}.ld ${GUEST_LIB}/guest.h ${GUEST_LIB}/guest_asm.h ${GUEST_LIB}/vu_micro.h
+        DEPENDS ${srcs} ${GUEST_LIB}/crt0.S ${GUEST_LIB}/${cpu}.ld ${GUEST_LIB}/guest.h ${GUEST_LIB}/guest_asm.h ${GUEST_LIB}/vu_micro.h ${headers}
         COMMENT "Guest ${cpu} program ${name}"
         VERBATIM)
       list(APPEND outputs ${out})
