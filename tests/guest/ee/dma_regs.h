@@ -1,5 +1,5 @@
-/* Channel and VIF registers by name, VU data memory through the EE's
- * windows, and one line per value read back. */
+/* Channel and VIF registers and VIFcodes by name, the EE's windows on the
+ * vector units' memories, and one line per value read back. */
 #ifndef VORNA_DMA_REGS_H
 #define VORNA_DMA_REGS_H
 
@@ -24,6 +24,7 @@
 
 #define D_STAT REG(0x1000E010)
 #define INTC_STAT REG(0x1000F000)
+#define INTC_VIF1 (1u << 5)
 #define GIF_STAT REG(0x10003020)
 
 /* VIF1's registers (VIF0's are 0x400 lower). */
@@ -39,26 +40,41 @@
 #define VIF_R(n) (0x100 + 0x10 * (n))
 #define VIF_C(n) (0x140 + 0x10 * (n))
 
-#define VU0_DATA ((volatile u32 *)0x11004000u)
-#define VU1_DATA ((volatile u32 *)0x1100C000u)
+/* The EE's windows: micro and data memory of VU0, then VU1. */
+#define VU0_MICRO 0x11000000u
+#define VU0_MEM 0x11004000u
+#define VU1_MICRO 0x11008000u
+#define VU1_MEM 0x1100C000u
+#define VU0_DATA ((volatile u32 *)VU0_MEM)
+#define VU1_DATA ((volatile u32 *)VU1_MEM)
 
 #define VIF(cmd, num, imm) ((u32)(cmd) << 24 | (u32)(num) << 16 | (u32)(imm))
 #define VIF_IRQ 0x80000000u
 #define NOP 0x00
 #define STCYCL 0x01
+#define OFFSET 0x02
+#define BASE 0x03
+#define ITOP 0x04
 #define STMOD 0x05
 #define MSKPATH3 0x06
 #define MARK 0x07
+#define MSCAL 0x14
 #define STMASK 0x20
 #define STROW 0x30
 #define STCOL 0x31
+#define MPG 0x4A
+#define DIRECT 0x50
 #define UNPACK 0x60
 #define UNPACK_MASKED 0x70
+#define UNPACK_TOPS 0x8000 /* UNPACK: the destination is relative to TOPS */
+/* UNPACK formats. */
 #define S_8 0x2
+#define S_16 0x1
 #define V2_16 0x5
 #define V3_8 0xA
 #define V3_32 0x8
 #define V4_32 0xC
+#define V4_8 0xE
 
 /* What the CPU stored is in memory before a channel reads it. */
 static inline void dma_sync(void) { __asm__ volatile("sync" ::: "memory"); }
@@ -71,16 +87,19 @@ static inline void show(const char *name, u32 value)
     guest_putc('\n');
 }
 
-/* Quadword q of a unit's data memory, its four lanes on one line. */
-static inline void show_qw(const char *name, volatile u32 *mem, u32 q)
+/* `n` words on one line after their name. */
+static inline void show_words(const char *name, const volatile u32 *w, int n)
 {
     guest_puts(name);
-    for (int lane = 0; lane < 4; lane++) {
+    for (int i = 0; i < n; i++) {
         guest_putc(' ');
-        guest_puthex(mem[q * 4 + lane]);
+        guest_puthex(w[i]);
     }
     guest_putc('\n');
 }
+
+/* Quadword q of a unit's data memory, its four lanes on one line. */
+static inline void show_qw(const char *name, volatile u32 *mem, u32 q) { show_words(name, mem + q * 4, 4); }
 
 /* Interrupts off: the stalls and ends these programs cause are read back,
  * not taken. */

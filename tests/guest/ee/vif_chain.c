@@ -17,11 +17,11 @@ int main(void)
      * data is the next tag's block. */
     tag(CNT, 0, 0);
     put(VIF(STCYCL, 0, 0x0101));
-    put(VIF(UNPACK_V4_32, 2, 0x10));
+    put(VIF(UNPACK | V4_32, 2, 0x10));
     for (u32 i = 0; i < 8; i++) put(0x100 + i);
     put(VIF(ITOP, 0, 0x2A));
     align_to(1);
-    put(VIF(UNPACK_S16, 4, 0x20));
+    put(VIF(UNPACK | S_16, 4, 0x20));
     /* 2: ref to the halfwords (one quadword: 2 words of data, 2 NOPs). */
     tag(REF, 1, shorts);
     /* 3: cnt: a DIRECT packet, then a MARK that stalls, then more. */
@@ -39,7 +39,7 @@ int main(void)
     put(0x4C);
     put(0);
     put(VIF(MARK, 0, 0x5A) | VIF_IRQ);
-    put(VIF(UNPACK_V4_8, 1, 0x30));
+    put(VIF(UNPACK | V4_8, 1, 0x30));
     put(0x7F80FF01);
     put(0);
     put(0);
@@ -56,15 +56,15 @@ int main(void)
     start_vif1_chain();
     vif_results[0] = INTC_STAT & INTC_VIF1;
     vif_results[1] = D_STAT & 2;
-    vif_results[2] = VIF1_MADR - (u32)chain; /* the quadword holding the MARK */
+    vif_results[2] = MADR(CH_VIF1) - (u32)chain; /* the quadword holding the MARK */
     guest_puts("stalled\n");
 
     INTC_STAT = INTC_VIF1;
     D_STAT = 2;
-    VIF1_CHCR = CHCR_CHAIN | CHCR_FROM_MEMORY | CHCR_STR;
+    CHCR(CH_VIF1) = CHCR_CHAIN | CHCR_FROM_MEMORY | CHCR_STR;
     vif_results[3] = INTC_STAT & INTC_VIF1;
-    vif_results[4] = VIF1_TADR;
-    vif_results[5] = VIF1_CHCR;
+    vif_results[4] = TADR(CH_VIF1);
+    vif_results[5] = CHCR(CH_VIF1);
     guest_puts("resumed\n");
 
     /* VIF0, normal mode: one instruction pair, one quadword, MSCAL. */
@@ -72,7 +72,7 @@ int main(void)
     *w++ = VIF(MPG, 1, 2);
     *w++ = 0x8000033C; /* a pair: lower, upper */
     *w++ = 0x400002FF;
-    *w++ = VIF(UNPACK_V4_32, 1, 3);
+    *w++ = VIF(UNPACK | V4_32, 1, 3);
     *w++ = 1;
     *w++ = 2;
     *w++ = 3;
@@ -80,9 +80,9 @@ int main(void)
     *w++ = VIF(ITOP, 0, 9);
     *w++ = VIF(MSCAL, 0, 2);
     dma_sync();
-    VIF0_MADR = (u32)vif0_block;
-    VIF0_QWC = 3;
-    VIF0_CHCR = CHCR_FROM_MEMORY | CHCR_STR;
+    MADR(CH_VIF0) = (u32)vif0_block;
+    QWC(CH_VIF0) = 3;
+    CHCR(CH_VIF0) = CHCR_FROM_MEMORY | CHCR_STR;
     vif_results[6] = D_STAT & 3;
     guest_puts("vif0 done\n");
     return 0;

@@ -22,9 +22,9 @@ int main(void)
     self[1] = (u32)self;
     for (int i = 4; i < 8; i++) self[i] = VIF(MSCAL, 0, 0);
     dma_sync();
-    VIF1_QWC = 0;
-    VIF1_TADR = (u32)self;
-    VIF1_CHCR = CHCR_CHAIN | CHCR_FROM_MEMORY | CHCR_STR;
+    QWC(CH_VIF1) = 0;
+    TADR(CH_VIF1) = (u32)self;
+    CHCR(CH_VIF1) = CHCR_CHAIN | CHCR_FROM_MEMORY | CHCR_STR;
     guest_puts("store returned\n");
     for (;;)
         taken_branches(1000);

@@ -40,7 +40,7 @@ int main(void)
     put(VIF(BASE, 0, PACKET_QW));
     put(VIF(OFFSET, 0, 0));
     put(VIF(STCYCL, 0, 0x0101));
-    put(VIF(UNPACK_V4_32, 2, UNPACK_TOPS));
+    put(VIF(UNPACK | V4_32, 2, UNPACK_TOPS));
     gif_ad_packet(0x4321, 0x4D);
     put(VIF(MSCAL, 0, 0));
     align_to(1);

@@ -43,7 +43,7 @@ int main(void)
                      :
                      : "r"(got), "r"(input)
                      : "$8", "memory");
-    put_words_line("qmfc2.i cfc2.i", got, 5);
+    show_words("qmfc2.i cfc2.i", got, 5);
 
     u32 in = 0x00012345, out, cmsar1;
     __asm__ volatile("ctc2 %2, $vi5\ncfc2 %0, $vi5\nctc2 %2, $vi27\ncfc2 %1, $vi27"
@@ -51,7 +51,7 @@ int main(void)
                      : "r"(in));
     got[0] = out;
     got[1] = cmsar1;
-    put_words_line("vi5 cmsar0", got, 2);
+    show_words("vi5 cmsar0", got, 2);
 
     put_words(VU1_MICRO + 0x80, vu1_program, sizeof vu1_program / 4);
     for (int i = 0; i < 4; i++) W32(VU1_MEM + i * 4) = input[i];
@@ -59,6 +59,6 @@ int main(void)
     __asm__ volatile("ctc2 %0, $vi31" : : "r"(0x10) : "memory");
     taken_branches(50);
     for (int i = 0; i < 5; i++) got[i] = W32(VU1_MEM + 0x10 + i * 4);
-    put_words_line("vu1 by cmsar1", got, 5);
+    show_words("vu1 by cmsar1", got, 5);
     return 0;
 }

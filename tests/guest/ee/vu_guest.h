@@ -1,15 +1,11 @@
-/* What the vector-unit guest programs share: the EE's windows on the units'
- * memories, 64- and 128-bit accesses from C, and printing what was read. */
+/* What the vector-unit guest programs add to dma_regs.h: accesses of every
+ * width from C (the o32 ABI has none of 64 or 128 bits) and waits for the
+ * units. */
 #ifndef VORNA_VU_GUEST_H
 #define VORNA_VU_GUEST_H
 
-#include "guest.h"
+#include "dma_regs.h"
 #include "vu_micro.h"
-
-#define VU0_MICRO 0x11000000u
-#define VU0_MEM 0x11004000u
-#define VU1_MICRO 0x11008000u
-#define VU1_MEM 0x1100C000u
 
 #define W32(a) (*(volatile u32 *)(a))
 #define W16(a) (*(volatile u16 *)(a))
@@ -55,16 +51,6 @@ static inline void let_units_settle(void) { taken_branches(200); }
 static inline void wait_vu0(void)
 {
     __asm__ volatile(".set push\n.set noreorder\n1: bc2f 1b\nnop\n.set pop" ::: "memory");
-}
-
-static inline void put_words_line(const char *what, const u32 *w, int n)
-{
-    guest_puts(what);
-    for (int i = 0; i < n; i++) {
-        guest_putc(' ');
-        guest_puthex(w[i]);
-    }
-    guest_putc('\n');
 }
 
 #endif

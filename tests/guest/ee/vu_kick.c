@@ -4,15 +4,8 @@
  * a micro program copied in through the VU1 window, started with VIF1's
  * MSCAL, adds that vector to another, converts the sum to integers, stores
  * it as the data of a GIF packet and kicks the packet to the GS. */
-#include "guest.h"
+#include "dma_regs.h"
 #include "vu_micro.h"
-
-#define VU0_MICRO 0x11000000u
-#define VU1_MICRO 0x11008000u
-#define VU1_MEM 0x1100C000u
-#define VIF1_CHCR (*(volatile u32 *)0x10009000)
-#define VIF1_MADR (*(volatile u32 *)0x10009010)
-#define VIF1_QWC (*(volatile u32 *)0x10009020)
 
 #define PACKET_QW 0x20
 
@@ -83,9 +76,9 @@ int main(void)
     copy64(VU1_MEM + PACKET_QW * 16, gif_tag, 4);
     vif1_mscal[0] = 0x14u << 24; /* MSCAL at pair 0 */
     __asm__ volatile("sync" ::: "memory");
-    VIF1_MADR = (u32)vif1_mscal;
-    VIF1_QWC = 1;
-    VIF1_CHCR = 0x101;
+    MADR(CH_VIF1) = (u32)vif1_mscal;
+    QWC(CH_VIF1) = 1;
+    CHCR(CH_VIF1) = 0x101;
     taken_branches(8);
     guest_puts("vu1 kicked\n");
     return 0;

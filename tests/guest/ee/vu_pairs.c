@@ -60,9 +60,9 @@ int main(void)
     wait_vu0();
     read_vf(got, 2);
     read_vf(got + 4, 3);
-    put_words_line("vf1*3 vf1*2", got, 8);
+    show_words("vf1*3 vf1*2", got, 8);
     __asm__ volatile("cfc2 %0, $vi21" : "=r"(got[0]));
-    put_words_line("i", got, 1);
+    show_words("i", got, 1);
 
     put_words(VU0_MICRO + 0x100, jump_program, sizeof jump_program / 4);
     for (u32 i = 0; i < 3; i++) {
@@ -76,6 +76,6 @@ int main(void)
         got[2 * i] = W32(VU0_MEM + (0x20 + i) * 16);
         got[2 * i + 1] = W32(VU0_MEM + (0x20 + i) * 16 + 4);
     }
-    put_words_line("jumped link", got, 6);
+    show_words("jumped link", got, 6);
     return 0;
 }

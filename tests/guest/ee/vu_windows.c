@@ -6,13 +6,13 @@
 #include "vu_guest.h"
 
 static u32 vif0_block[12] __attribute__((aligned(16))) = {
-    VIF(STCYCL, 0, 0x0101), VIF(UNPACK_V4_32, 2, 2),
+    VIF(STCYCL, 0, 0x0101), VIF(UNPACK | V4_32, 2, 2),
     0x11223344, 0x55667788, 0x99AABBCC, 0xDDEEFF00,
     0x0F1E2D3C, 0x4B5A6978, 0x8796A5B4, 0xC3D2E1F0,
     0, 0,
 };
 static u32 vif1_block[8] __attribute__((aligned(16))) = {
-    VIF(STCYCL, 0, 0x0101), VIF(UNPACK_V4_32, 1, 0x3FF),
+    VIF(STCYCL, 0, 0x0101), VIF(UNPACK | V4_32, 1, 0x3FF),
     0xCAFE0001, 0xCAFE0002, 0xCAFE0003, 0xCAFE0004,
     0, 0,
 };
@@ -37,12 +37,12 @@ int main(void)
     let_units_settle();
 
     dma_sync();
-    VIF0_MADR = (u32)vif0_block;
-    VIF0_QWC = 3;
-    VIF0_CHCR = CHCR_FROM_MEMORY | CHCR_STR;
-    VIF1_MADR = (u32)vif1_block;
-    VIF1_QWC = 2;
-    VIF1_CHCR = CHCR_FROM_MEMORY | CHCR_STR;
+    MADR(CH_VIF0) = (u32)vif0_block;
+    QWC(CH_VIF0) = 3;
+    CHCR(CH_VIF0) = CHCR_FROM_MEMORY | CHCR_STR;
+    MADR(CH_VIF1) = (u32)vif1_block;
+    QWC(CH_VIF1) = 2;
+    CHCR(CH_VIF1) = CHCR_FROM_MEMORY | CHCR_STR;
 
     /* Quadword 2 of VU0 data is at 0x20; 0x1020 is the same place. */
     got[0] = (u32)(s32)*(volatile signed char *)(VU0_MEM + 0x2B);
@@ -51,15 +51,15 @@ int main(void)
     got[3] = W16(VU0_MEM + 0x102C);
     got[4] = W32(VU0_MEM + 0x34);
     got[5] = W32(VU0_MEM + 0x3030); /* 16 KiB window, 4 KiB memory */
-    put_words_line("vif0 lb lbu lh lhu lw lw-wrap", got, 6);
+    show_words("vif0 lb lbu lh lhu lw lw-wrap", got, 6);
     ld_to(VU0_MEM + 0x28, got);
     ld_to(VU0_MEM + 0x1030, got + 2);
-    put_words_line("vif0 ld", got, 4);
+    show_words("vif0 ld", got, 4);
     lq_to(VU0_MEM + 0x30, got);
-    put_words_line("vif0 lq", got, 4);
+    show_words("vif0 lq", got, 4);
     lq_to(VU1_MEM + 0x3FF0, got);
     got[4] = W16(VU1_MEM + 0x3FFE);
-    put_words_line("vif1 lq lhu", got, 5);
+    show_words("vif1 lq lhu", got, 5);
 
     /* Stores of every width into data quadwords 0x10-0x12; the SW at
      * 0x1120 lands at 0x120. */
@@ -79,8 +79,8 @@ int main(void)
     __asm__ volatile("vcallms 0x40" ::: "memory"); /* a byte address */
     wait_vu0();
     for (int i = 0; i < 12; i++) got[i] = W32(VU0_MEM + 0x200 + i * 4);
-    put_words_line("vu0 copied", got, 12);
+    show_words("vu0 copied", got, 12);
     got[0] = W32(VU0_MICRO + 0x1040); /* the program's first word, wrapped */
-    put_words_line("micro", got, 1);
+    show_words("micro", got, 1);
     return 0;
 }
