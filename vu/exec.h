@@ -46,12 +46,8 @@ template <class U> static inline void vuExecPair()
 // limit, which stops the unit), then TPC = target whatever that pair did.
 template <class U> static inline void vuTakeBranch(u32 target)
 {
-    VuRegisters &r = U::regs();
-    if (r.vi[VU_TPC] >= r.microLimit)
-        r.vi[VU_VPU_STAT] |= VU_STOPPED;
-    else
-        vuRunPair<U>();
-    r.vi[VU_TPC] = target;
+    vuExecPair<U>();
+    U::regs().vi[VU_TPC] = target;
 }
 
 #endif
