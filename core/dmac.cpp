@@ -87,43 +87,30 @@ int dmaWalkChain(DmaChannelRegs *ch, const DmaWalker *w)
             return DMA_WALK_DONE;
         }
         // A stalled move still takes its tag's steps, so that TADR names
-        // where the walk goes on; a bus error leaves them untaken.
-        int r = 0;
+        // where the walk goes on; a bus error leaves them untaken. The data
+        // of all but the ref tags follows the tag.
+        const u32 id = (tag.tag >> 28) & 7;
+        if (id != DMA_TAG_REFE && id != DMA_TAG_REF && id != DMA_TAG_REFS) ch->madr = ch->tadr + 16;
+        if (id == DMA_TAG_CALL) {
+            u32 ret = ch->tadr + 16 + qwc * 16;
+            if (ch->asr0 == 0) ch->asr0 = ret;
+            else ch->asr1 = ret;
+        }
+        const int r = dmaMove(ch, w, qwc);
+        if (r < 0) return DMA_WALK_BUS_ERROR;
         bool end = false;
-        switch ((tag.tag >> 28) & 7) {
+        switch (id) {
         case DMA_TAG_REFE:
-            if ((r = dmaMove(ch, w, qwc)) < 0) return DMA_WALK_BUS_ERROR;
             ch->tadr = w->refeAdvances ? ch->tadr + 16 : 0;
             ch->qwc = 0;
             end = true;
             break;
-        case DMA_TAG_CNT:
-            ch->madr = ch->tadr + 16;
-            if ((r = dmaMove(ch, w, qwc)) < 0) return DMA_WALK_BUS_ERROR;
-            ch->tadr += qwc * 16 + 16;
-            break;
+        case DMA_TAG_CNT: ch->tadr += qwc * 16 + 16; break;
         case DMA_TAG_NEXT:
-            ch->madr = ch->tadr + 16;
-            if ((r = dmaMove(ch, w, qwc)) < 0) return DMA_WALK_BUS_ERROR;
-            ch->tadr = tag.addr;
-            break;
+        case DMA_TAG_CALL: ch->tadr = tag.addr; break;
         case DMA_TAG_REF:
-        case DMA_TAG_REFS:
-            if ((r = dmaMove(ch, w, qwc)) < 0) return DMA_WALK_BUS_ERROR;
-            ch->tadr += 16;
-            break;
-        case DMA_TAG_CALL: {
-            u32 ret = ch->tadr + 16 + qwc * 16;
-            if (ch->asr0 == 0) ch->asr0 = ret;
-            else ch->asr1 = ret;
-            ch->madr = ch->tadr + 16;
-            if ((r = dmaMove(ch, w, qwc)) < 0) return DMA_WALK_BUS_ERROR;
-            ch->tadr = tag.addr;
-            break;
-        }
+        case DMA_TAG_REFS: ch->tadr += 16; break;
         case DMA_TAG_RET:
-            ch->madr = ch->tadr + 16;
-            if ((r = dmaMove(ch, w, qwc)) < 0) return DMA_WALK_BUS_ERROR;
             if (ch->asr1) {
                 ch->tadr = ch->asr1;
                 ch->asr1 = 0;
@@ -134,15 +121,10 @@ int dmaWalkChain(DmaChannelRegs *ch, const DmaWalker *w)
                 end = true;
             }
             break;
-        default: // end
-            ch->madr = ch->tadr + 16;
-            if ((r = dmaMove(ch, w, qwc)) < 0) return DMA_WALK_BUS_ERROR;
-            end = true;
-            break;
+        default: end = true; break; // end
         }
         if (w->tagBitsAfterMove) ch->chcr = (ch->chcr & 0xFFFF) | (tag.tag & 0xFFFF0000);
         if (end) {
-            u32 id = (tag.tag >> 28) & 7;
             if (w->endClears && id != DMA_TAG_REFE) ch->tadr = ch->qwc = 0;
             return r ? DMA_WALK_STALLED_LAST : DMA_WALK_DONE;
         }
