@@ -79,6 +79,25 @@
 /* What the CPU stored is in memory before a channel reads it. */
 static inline void dma_sync(void) { __asm__ volatile("sync" ::: "memory"); }
 
+/* A normal transfer of `qwc` quadwords from memory at `block` on channel
+ * `ch`; it has run when the CHCR store returns. */
+static inline void dma_send(u32 ch, const void *block, u32 qwc)
+{
+    dma_sync();
+    MADR(ch) = (u32)block;
+    QWC(ch) = qwc;
+    CHCR(ch) = CHCR_FROM_MEMORY | CHCR_STR;
+}
+
+/* A chain transfer from memory on channel `ch`, from the tag at `tags`. */
+static inline void dma_send_chain(u32 ch, const void *tags)
+{
+    dma_sync();
+    QWC(ch) = 0;
+    TADR(ch) = (u32)tags;
+    CHCR(ch) = CHCR_CHAIN | CHCR_FROM_MEMORY | CHCR_STR;
+}
+
 static inline void show(const char *name, u32 value)
 {
     guest_puts(name);

@@ -17,10 +17,7 @@ int main(void)
     interrupts_off();
     volatile u32 *spr = (volatile u32 *)0x70000000u;
 
-    dma_sync();
-    MADR(CH_VIF0) = (u32)block;
-    QWC(CH_VIF0) = 2;
-    CHCR(CH_VIF0) = CHCR_FROM_MEMORY | CHCR_STR;
+    dma_send(CH_VIF0, block, 2);
     show("vif0 normal: madr past the block by", MADR(CH_VIF0) - (u32)block);
     show("vif0 normal: qwc", QWC(CH_VIF0));
     show("vu0 quadword 2 x", VU0_DATA[8]);

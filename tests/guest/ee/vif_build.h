@@ -36,12 +36,6 @@ static inline void align_to(int before)
     while ((at + before) & 3) put(0);
 }
 
-static inline void start_vif1_chain(void)
-{
-    dma_sync();
-    QWC(CH_VIF1) = 0;
-    TADR(CH_VIF1) = (u32)chain;
-    CHCR(CH_VIF1) = CHCR_CHAIN | CHCR_FROM_MEMORY | CHCR_STR;
-}
+static inline void start_vif1_chain(void) { dma_send_chain(CH_VIF1, chain); }
 
 #endif

@@ -79,10 +79,7 @@ int main(void)
     *w++ = 4;
     *w++ = VIF(ITOP, 0, 9);
     *w++ = VIF(MSCAL, 0, 2);
-    dma_sync();
-    MADR(CH_VIF0) = (u32)vif0_block;
-    QWC(CH_VIF0) = 3;
-    CHCR(CH_VIF0) = CHCR_FROM_MEMORY | CHCR_STR;
+    dma_send(CH_VIF0, vif0_block, 3);
     vif_results[6] = D_STAT & 3;
     guest_puts("vif0 done\n");
     return 0;

@@ -21,10 +21,7 @@ int main(void)
     self[0] = 1 | NEXT << 28;
     self[1] = (u32)self;
     for (int i = 4; i < 8; i++) self[i] = VIF(MSCAL, 0, 0);
-    dma_sync();
-    QWC(CH_VIF1) = 0;
-    TADR(CH_VIF1) = (u32)self;
-    CHCR(CH_VIF1) = CHCR_CHAIN | CHCR_FROM_MEMORY | CHCR_STR;
+    dma_send_chain(CH_VIF1, self);
     guest_puts("store returned\n");
     for (;;)
         taken_branches(1000);

@@ -4,17 +4,9 @@
  * after a stall cancel and a restart; MSKPATH3 as GIF_STAT's M3P. */
 #include "dma_regs.h"
 
-#define INTC_VIF1 (1u << 5)
-
 static u32 block[32] __attribute__((aligned(16)));
 
-static void start(u32 qwc)
-{
-    dma_sync();
-    MADR(CH_VIF1) = (u32)block;
-    QWC(CH_VIF1) = qwc;
-    CHCR(CH_VIF1) = CHCR_FROM_MEMORY | CHCR_STR;
-}
+static void start(u32 qwc) { dma_send(CH_VIF1, block, qwc); }
 
 int main(void)
 {

@@ -15,10 +15,7 @@ static void put(u32 w) { block[n++] = w; }
 static void send(void)
 {
     while (n & 3) put(VIF(NOP, 0, 0));
-    dma_sync();
-    MADR(CH_VIF1) = (u32)block;
-    QWC(CH_VIF1) = (u32)n / 4;
-    CHCR(CH_VIF1) = CHCR_FROM_MEMORY | CHCR_STR;
+    dma_send(CH_VIF1, block, (u32)n / 4);
     n = 0;
 }
 

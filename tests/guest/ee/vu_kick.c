@@ -4,8 +4,7 @@
  * a micro program copied in through the VU1 window, started with VIF1's
  * MSCAL, adds that vector to another, converts the sum to integers, stores
  * it as the data of a GIF packet and kicks the packet to the GS. */
-#include "dma_regs.h"
-#include "vu_micro.h"
+#include "vu_guest.h"
 
 #define PACKET_QW 0x20
 
@@ -34,27 +33,15 @@ static u32 vif1_mscal[4] __attribute__((aligned(16)));
 
 u32 vu_results[4];
 
-/* The VU windows take 64-bit stores only. */
+/* Into a window with doubleword stores. */
 static void copy64(u32 to, const u32 *from, u32 words)
 {
-    for (u32 i = 0; i < words; i += 2)
-        __asm__ volatile(".set push\n.set gp=64\nld $8, 0(%0)\nsd $8, 0(%1)\n.set pop"
-                         :
-                         : "r"(from + i), "r"(to + i * 4)
-                         : "$8", "memory");
-}
-
-static void taken_branches(int n)
-{
-    for (volatile int i = 0; i < n; i++) {
-    }
+    for (u32 i = 0; i < words; i += 2) sd_from(to + i * 4, from + i);
 }
 
 int main(void)
 {
-    /* After the reset both units walk their empty micro memory until they
-     * stop (VU1 in the 129th branch test): let them finish first. */
-    taken_branches(200);
+    let_units_settle();
 
     /* VU0: VF1 = the input, VCALLMS, wait for the stop bit, VF2 to VU1. */
     copy64(VU0_MICRO, vu0_program, sizeof vu0_program / 4);
@@ -74,11 +61,8 @@ int main(void)
     copy64(VU1_MICRO, vu1_program, sizeof vu1_program / 4);
     copy64(VU1_MEM + 16, vu1_input, 4);
     copy64(VU1_MEM + PACKET_QW * 16, gif_tag, 4);
-    vif1_mscal[0] = 0x14u << 24; /* MSCAL at pair 0 */
-    __asm__ volatile("sync" ::: "memory");
-    MADR(CH_VIF1) = (u32)vif1_mscal;
-    QWC(CH_VIF1) = 1;
-    CHCR(CH_VIF1) = 0x101;
+    vif1_mscal[0] = VIF(MSCAL, 0, 0);
+    dma_send(CH_VIF1, vif1_mscal, 1);
     taken_branches(8);
     guest_puts("vu1 kicked\n");
     return 0;

@@ -36,13 +36,8 @@ int main(void)
 {
     let_units_settle();
 
-    dma_sync();
-    MADR(CH_VIF0) = (u32)vif0_block;
-    QWC(CH_VIF0) = 3;
-    CHCR(CH_VIF0) = CHCR_FROM_MEMORY | CHCR_STR;
-    MADR(CH_VIF1) = (u32)vif1_block;
-    QWC(CH_VIF1) = 2;
-    CHCR(CH_VIF1) = CHCR_FROM_MEMORY | CHCR_STR;
+    dma_send(CH_VIF0, vif0_block, 3);
+    dma_send(CH_VIF1, vif1_block, 2);
 
     /* Quadword 2 of VU0 data is at 0x20; 0x1020 is the same place. */
     got[0] = (u32)(s32)*(volatile signed char *)(VU0_MEM + 0x2B);
