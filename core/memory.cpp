@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <sys/stat.h>
 
 #include "core/gs.h"
@@ -95,9 +96,12 @@ inline void iopClearWord(u32 address)
     if (config.Cpu == 0 && iopCpu) iopCpu->clear(address & (IOPRAM_MASK & ~3u), 1);
 }
 
+// What a handler of an access of type T takes or gives: 8 to 32 bits in a
+// u32, 64 bits in a u64.
+template <typename T> using Access = std::conditional_t<sizeof(T) == 8, u64, u32>;
+
 // Plain memory regions: RAM, BIOS, ROM1 and IOP RAM.
-template <u8 *&block, u32 mask, typename T> u32 memRead(u32 a) { return blockLoad<T>(block, mask, a); }
-template <u8 *&block, u32 mask> u64 memRead64(u32 a) { return blockLoad<u64>(block, mask, a); }
+template <u8 *&block, u32 mask, typename T> Access<T> memRead(u32 a) { return blockLoad<T>(block, mask, a); }
 template <u8 *&block, u32 mask> void memRead128(u32 a, u64 *out)
 {
     out[0] = blockLoad<u64>(block, mask, a);
@@ -105,16 +109,10 @@ template <u8 *&block, u32 mask> void memRead128(u32 a, u64 *out)
 }
 
 // Stores into RAM and IOP RAM also forget the code compiled from the words written.
-template <u8 *&block, u32 mask, void (*clearWord)(u32), typename T> void memWrite(u32 a, u32 v)
+template <u8 *&block, u32 mask, void (*clearWord)(u32), typename T> void memWrite(u32 a, Access<T> v)
 {
     blockStore<T>(block, mask, a, (T)v);
-    clearWord(a);
-}
-template <u8 *&block, u32 mask, void (*clearWord)(u32)> void memWrite64(u32 a, u64 v)
-{
-    blockStore<u64>(block, mask, a, v);
-    clearWord(a);
-    clearWord(a + 4);
+    for (u32 i = 0; i < sizeof(T); i += 4) clearWord(a + i);
 }
 template <u8 *&block, u32 mask, void (*clearWord)(u32)> void memWrite128(u32 a, const u64 *in)
 {
@@ -125,11 +123,10 @@ template <u8 *&block, u32 mask, void (*clearWord)(u32)> void memWrite128(u32 a, 
 
 // Scratchpad: only 0x70000000-0x70003FFF exists in its page.
 inline bool scratchInRange(u32 a) { return a <= 0x70003FFF; }
-template <typename T> u32 scratchRead(u32 a)
+template <typename T> Access<T> scratchRead(u32 a)
 {
     return scratchInRange(a) ? blockLoad<T>(eeMemScratchpad, SCRATCH_MASK, a) : 0;
 }
-u64 scratchRead64(u32 a) { return scratchInRange(a) ? blockLoad<u64>(eeMemScratchpad, SCRATCH_MASK, a) : 0; }
 // A 128-bit read that misses leaves its output (the load's rt) as it was.
 void scratchRead128(u32 a, u64 *out)
 {
@@ -137,13 +134,9 @@ void scratchRead128(u32 a, u64 *out)
     out[0] = blockLoad<u64>(eeMemScratchpad, SCRATCH_MASK, a);
     out[1] = blockLoad<u64>(eeMemScratchpad, SCRATCH_MASK, a + 8);
 }
-template <typename T> void scratchWrite(u32 a, u32 v)
+template <typename T> void scratchWrite(u32 a, Access<T> v)
 {
     if (scratchInRange(a)) blockStore<T>(eeMemScratchpad, SCRATCH_MASK, a, (T)v);
-}
-void scratchWrite64(u32 a, u64 v)
-{
-    if (scratchInRange(a)) blockStore<u64>(eeMemScratchpad, SCRATCH_MASK, a, v);
 }
 void scratchWrite128(u32 a, const u64 *in)
 {
@@ -296,17 +289,11 @@ inline u8 *vuWindow(u32 a, u32 *mask)
     default: *mask = VU1_MEM_SIZE - 1; return vu1State.mem;
     }
 }
-template <typename T> u32 vuRead(u32 a)
+template <typename T> Access<T> vuRead(u32 a)
 {
     u32 mask;
     const u8 *block = vuWindow(a, &mask);
     return blockLoad<T>(block, mask, a & ~(u32)(sizeof(T) - 1));
-}
-u64 vuRead64(u32 a)
-{
-    u32 mask;
-    const u8 *block = vuWindow(a, &mask);
-    return blockLoad<u64>(block, mask, a & ~7u);
 }
 void vuRead128(u32 a, u64 *out)
 {
@@ -315,17 +302,11 @@ void vuRead128(u32 a, u64 *out)
     out[0] = blockLoad<u64>(block, mask, a & ~15u);
     out[1] = blockLoad<u64>(block, mask, (a & ~15u) + 8);
 }
-template <typename T> void vuWrite(u32 a, u32 v)
+template <typename T> void vuWrite(u32 a, Access<T> v)
 {
     u32 mask;
     u8 *block = vuWindow(a, &mask);
     blockStore<T>(block, mask, a & ~(u32)(sizeof(T) - 1), (T)v);
-}
-void vuWrite64(u32 a, u64 v)
-{
-    u32 mask;
-    u8 *block = vuWindow(a, &mask);
-    blockStore<u64>(block, mask, a & ~7u, v);
 }
 void vuWrite128(u32 a, const u64 *in)
 {
@@ -350,38 +331,38 @@ const RegionHandlers tlbHandlers = {tlbRead8, tlbRead16, tlbRead32, tlbRead64, t
 
 const RegionHandlers ramHandlers = {
     memRead<eeMemRam, RAM_MASK, u8>, memRead<eeMemRam, RAM_MASK, u16>, memRead<eeMemRam, RAM_MASK, u32>,
-    memRead64<eeMemRam, RAM_MASK>, memRead128<eeMemRam, RAM_MASK>,
+    memRead<eeMemRam, RAM_MASK, u64>, memRead128<eeMemRam, RAM_MASK>,
     memWrite<eeMemRam, RAM_MASK, recClearWord, u8>, memWrite<eeMemRam, RAM_MASK, recClearWord, u16>,
-    memWrite<eeMemRam, RAM_MASK, recClearWord, u32>, memWrite64<eeMemRam, RAM_MASK, recClearWord>,
+    memWrite<eeMemRam, RAM_MASK, recClearWord, u32>, memWrite<eeMemRam, RAM_MASK, recClearWord, u64>,
     memWrite128<eeMemRam, RAM_MASK, recClearWord>};
 
 // ROMs: reads only; writes stay with the TLB fall-back.
 const RegionHandlers biosHandlers = {
     memRead<eeMemBios, BIOS_MASK, u8>, memRead<eeMemBios, BIOS_MASK, u16>, memRead<eeMemBios, BIOS_MASK, u32>,
-    memRead64<eeMemBios, BIOS_MASK>, memRead128<eeMemBios, BIOS_MASK>,
+    memRead<eeMemBios, BIOS_MASK, u64>, memRead128<eeMemBios, BIOS_MASK>,
     tlbWrite8, tlbWrite16, tlbWrite32, tlbWrite64, tlbWrite128};
 
 const RegionHandlers rom1Handlers = {
     memRead<eeMemRom1, ROM1_MASK, u8>, memRead<eeMemRom1, ROM1_MASK, u16>, memRead<eeMemRom1, ROM1_MASK, u32>,
-    memRead64<eeMemRom1, ROM1_MASK>, memRead128<eeMemRom1, ROM1_MASK>,
+    memRead<eeMemRom1, ROM1_MASK, u64>, memRead128<eeMemRom1, ROM1_MASK>,
     tlbWrite8, tlbWrite16, tlbWrite32, tlbWrite64, tlbWrite128};
 
-const RegionHandlers scratchHandlers = {scratchRead<u8>, scratchRead<u16>, scratchRead<u32>, scratchRead64,
+const RegionHandlers scratchHandlers = {scratchRead<u8>, scratchRead<u16>, scratchRead<u32>, scratchRead<u64>,
                                         scratchRead128, scratchWrite<u8>, scratchWrite<u16>, scratchWrite<u32>,
-                                        scratchWrite64, scratchWrite128};
+                                        scratchWrite<u64>, scratchWrite128};
 
 const RegionHandlers iopRamHandlers = {
     memRead<iopMemRam, IOPRAM_MASK, u8>, memRead<iopMemRam, IOPRAM_MASK, u16>, memRead<iopMemRam, IOPRAM_MASK, u32>,
-    memRead64<iopMemRam, IOPRAM_MASK>, memRead128<iopMemRam, IOPRAM_MASK>,
+    memRead<iopMemRam, IOPRAM_MASK, u64>, memRead128<iopMemRam, IOPRAM_MASK>,
     memWrite<iopMemRam, IOPRAM_MASK, iopClearWord, u8>, memWrite<iopMemRam, IOPRAM_MASK, iopClearWord, u16>,
-    memWrite<iopMemRam, IOPRAM_MASK, iopClearWord, u32>, memWrite64<iopMemRam, IOPRAM_MASK, iopClearWord>,
+    memWrite<iopMemRam, IOPRAM_MASK, iopClearWord, u32>, memWrite<iopMemRam, IOPRAM_MASK, iopClearWord, u64>,
     memWrite128<iopMemRam, IOPRAM_MASK, iopClearWord>};
 
 const RegionHandlers hwHandlers = {hwRead8,  hwRead16,  hwRead32,  hwRead64,  portRead128<eeHwRead64>,
                                    hwWrite8, hwWrite16, hwWrite32, hwWrite64, portWrite128<eeHwWrite64>};
 
-const RegionHandlers vuHandlers = {vuRead<u8>,  vuRead<u16>,  vuRead<u32>,  vuRead64,  vuRead128,
-                                   vuWrite<u8>, vuWrite<u16>, vuWrite<u32>, vuWrite64, vuWrite128};
+const RegionHandlers vuHandlers = {vuRead<u8>,  vuRead<u16>,  vuRead<u32>,  vuRead<u64>,  vuRead128,
+                                   vuWrite<u8>, vuWrite<u16>, vuWrite<u32>, vuWrite<u64>, vuWrite128};
 
 // GS: no 8- or 16-bit port.
 const RegionHandlers gsHandlers = {tlbRead8,  tlbRead16,  gsRead32,  gsRead64,  portRead128<gsRegRead64>,
