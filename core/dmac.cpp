@@ -183,12 +183,12 @@ void sprToDma(DmaChannelRegs *ch) { dmaRunTransfer(ch, &sprToWalker); }
 
 void sprFromDma(DmaChannelRegs *ch)
 {
-    u32 drain = (eeHwReg32(EE_HW_D_CTRL) >> 2) & 3;
+    u32 drain = dmaMfifoDrain();
     u32 rbor = eeHwReg32(EE_HW_D_RBOR);
     u32 ring = (ch->sadr & 0x3FFF) | 0x80000000;
-    if (drain == 3 && dmaChannel(DMAC_GIF)->tadr == rbor) {
+    if (drain == DMA_MFIFO_GIF && dmaChannel(DMAC_GIF)->tadr == rbor) {
         gifMfifoTransfer(dmaChannel(DMAC_GIF), ring, ch->qwc);
-    } else if (drain == 2 && dmaChannel(DMAC_VIF1)->tadr == rbor) {
+    } else if (drain == DMA_MFIFO_VIF1 && dmaChannel(DMAC_VIF1)->tadr == rbor) {
         vif1MfifoTransfer(dmaChannel(DMAC_VIF1), ring, (int)ch->qwc);
     } else {
         u64 bytes = (u64)ch->qwc * 16;

@@ -85,6 +85,10 @@ template <typename Each> inline void dmaScratchpadRing(u32 offset, u64 bytes, Ea
     }
 }
 
+// D_CTRL's MFIFO field: which channel drains the scratchpad ring.
+enum : u32 { DMA_MFIFO_VIF1 = 2, DMA_MFIFO_GIF = 3 };
+static inline u32 dmaMfifoDrain() { return (eeHwReg32(EE_HW_D_CTRL) >> 2) & 3; }
+
 // A bad address while the scratchpad ring drains into `ch` is the from-SPR
 // channel's bus error: D_STAT bit 15 and its end bit; `ch` stops.
 void dmaMfifoBusError(DmaChannelRegs *ch);

@@ -53,7 +53,7 @@ static const DmaWalker gifWalker = {
 
 void gifDma(DmaChannelRegs *ch)
 {
-    if (((eeHwReg32(EE_HW_D_CTRL) >> 2) & 3) == 3 && !(ch->chcr & DMA_CHCR_DIR)) {
+    if (dmaMfifoDrain() == DMA_MFIFO_GIF && !(ch->chcr & DMA_CHCR_DIR)) {
         // The MFIFO drain feeds the GIF instead.
         ch->chcr &= ~DMA_CHCR_STR;
         eeHwReg16(EE_HW_D_STAT) |= 1u << DMAC_GIF;

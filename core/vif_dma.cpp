@@ -146,7 +146,7 @@ void vif0Dma(DmaChannelRegs *ch) { vifDma(vif0Unit, ch, &vif0Walker); }
 
 void vif1Dma(DmaChannelRegs *ch)
 {
-    if (((eeHwReg32(EE_HW_D_CTRL) >> 2) & 3) == 2 && ch->tadr == eeHwReg32(EE_HW_D_RBOR)) {
+    if (dmaMfifoDrain() == DMA_MFIFO_VIF1 && ch->tadr == eeHwReg32(EE_HW_D_RBOR)) {
         // The scratchpad ring feeds VIF1 instead.
         ch->chcr &= ~DMA_CHCR_STR;
         eeHwReg16(EE_HW_D_STAT) |= (u16)vif1Unit.dstatBit;
