@@ -44,6 +44,14 @@ void guiMainWindowDestroyed()
     exit(0);
 }
 
+// A pad plugin that reads no keyboard would leave a running program with
+// no way back to the menu: an Esc that no pad took still stops the run.
+static void onUnclaimedKey(unsigned keyval)
+{
+    if (keyval == PLUGIN_KEY_ESCAPE)
+        guiStopRun();
+}
+
 void guiCreateMainWindow(int show)
 {
     // There is only ever one main window: an old one (say, one the GS
@@ -55,6 +63,7 @@ void guiCreateMainWindow(int show)
     guiMainWindow = parts.window;
     guiMainMenu = parts.menuBar;
     guiStatusBar = parts.statusBar;
+    platformOnUnclaimedKey(guiMainWindow, onUnclaimedKey);
     char status[64];
     snprintf(status, sizeof status, "VORNA %s", VORNA_VERSION_TEXT);
     guiSetStatusText(status);

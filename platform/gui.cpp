@@ -193,6 +193,20 @@ GuiWindowParts platformCreateWindow(const char *title, int x, int y, int width, 
     return parts;
 }
 
+static gboolean onUnclaimedKey(GtkWidget *, GdkEventKey *key, gpointer handler)
+{
+    reinterpret_cast<GuiKeyHandler>(handler)(key->keyval);
+    return FALSE;
+}
+
+void platformOnUnclaimedKey(GtkWidget *window, GuiKeyHandler onKey)
+{
+    if (!isLive(window) || !onKey)
+        return;
+    gtk_widget_add_events(window, GDK_KEY_PRESS_MASK);
+    g_signal_connect_after(window, "key-press-event", G_CALLBACK(onUnclaimedKey), (gpointer)onKey);
+}
+
 void platformDestroyWindow(GtkWidget *window)
 {
     if (isLive(window))

@@ -50,6 +50,11 @@ GuiWindowParts platformCreateWindow(const char *title, int x, int y, int width, 
                                     const std::vector<GuiMenuEntry> &menu, GuiCommandHandler onCommand,
                                     GuiDestroyHandler onDestroy);
 void platformDestroyWindow(GtkWidget *window);
+// Key presses that reach the window and that nothing else took (a handler
+// connected earlier, such as a pad plugin's, returned TRUE) go to onKey
+// with their key value.
+typedef void (*GuiKeyHandler)(unsigned keyval);
+void platformOnUnclaimedKey(GtkWidget *window, GuiKeyHandler onKey);
 void platformShowWindow(GtkWidget *window, int show);
 void platformShowWidget(GtkWidget *widget, int show);
 // Takes the menu bar out of its window's view; the handle stays valid

@@ -210,6 +210,58 @@ TEST_F(RunEnds, AGsPluginWithoutAWindowLeavesOursToTakeTheKeys)
     EXPECT_NE(std::find(log.begin(), log.end(), "GS GSclose"), log.end());
 }
 
+// Pads that read no keyboard (the second starter pad among them) leave the
+// keys to our window: Esc there still stops the run. Should it be ignored,
+// the guard stops the run itself some pad polls later, so the test fails
+// instead of hanging.
+struct EscGuard {
+    const RunSeen *seen;
+    u32 pollsAtEsc;
+    bool armed, ignored;
+};
+
+gboolean stopIfEscIgnored(gpointer data)
+{
+    EscGuard *g = static_cast<EscGuard *>(data);
+    if (!guiRunning)
+        return g->seen->seen ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+    if (!g->seen->seen)
+        return G_SOURCE_CONTINUE;
+    if (!g->armed) {
+        g->armed = true;
+        g->pollsAtEsc = guiPadPolls;
+        return G_SOURCE_CONTINUE;
+    }
+    if (guiPadPolls - g->pollsAtEsc < 50)
+        return G_SOURCE_CONTINUE;
+    g->ignored = true;
+    guiStopRun();
+    return G_SOURCE_REMOVE;
+}
+
+TEST_F(RunEnds, EscStopsTheRunWhenNoPadReadsTheKeyboard)
+{
+    pluginReleaseAll();
+    setPlugins("starter_gs.so", "test_pad.so", "test_pad_b.so", "test_spu2.so", "test_cdvd.so");
+    ASSERT_EQ(pluginLoadAll(), 0);
+    guiCreateMainWindow(GuiShowNormal);
+    settleWindows();
+    chooserAnswer = guestProgram("ee", "gui_spin");
+    RunSeen seen = {&console, false, false, 0, ""};
+    EscGuard guard = {&seen, 0, false, false};
+    guint source = g_timeout_add(20, lookThenEsc, &seen);
+    guint guardSource = g_timeout_add(5, stopIfEscIgnored, &guard);
+    command(40001);
+    if (!seen.seen)
+        g_source_remove(source);
+    if (!guard.ignored && guiRunning == 0 && g_main_context_find_source_by_id(nullptr, guardSource))
+        g_source_remove(guardSource);
+    ASSERT_TRUE(seen.seen) << console;
+    EXPECT_FALSE(guard.ignored);
+    expectWindowBack();
+    EXPECT_EQ(platformStatusText(guiStatusBar), "Stopped by Esc: Run > Execute goes on");
+}
+
 // Every boot starts a fresh machine: a program opened again, or booted
 // again by Execute after it ended, finds the kernel's and the IOP heap's
 // tables as the first boot did.
