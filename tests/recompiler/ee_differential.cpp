@@ -292,6 +292,46 @@ TEST_F(EeDifferential, EveryCoprocessorAndMmiInstructionAloneInABlock)
     }
 }
 
+// VU0's data memory through the macro loads and stores: a loop whose store
+// writes what its load read, the load running ahead of the store over the
+// same quadwords, so what a run leaves in memory depends on where it began:
+// each run must start from the same bytes (not from what the other stored
+// there), and the stored bytes are compared as well as the registers.
+u32 vu0StoreBase, vu0LoadBase;
+void setVu0Bases()
+{
+    vu0State.regs.vi[1] = vu0StoreBase;
+    vu0State.regs.vi[2] = vu0LoadBase;
+}
+
+TEST_F(EeDifferential, Vu0MemoryLoadsAheadOfStoresInALoop)
+{
+    auto special2 = [](u32 idx, u32 ft, u32 fs) {
+        return 18u << 26 | 1u << 25 | 0xFu << 21 | ft << 16 | fs << 11 | (idx >> 2) << 6 | 0x3C | (idx & 3);
+    };
+    const u32 X_ONLY = ~0x00E00000u, VIADDI_VI3_1 = 18u << 26 | 1u << 25 | 3u << 16 | 3u << 11 | 1u << 6 | 50;
+    // Loads into vf5 (or VI3) from VI2, stores it at VI1.
+    struct Loop {
+        const char *name;
+        std::vector<u32> body;
+        u32 loadBase, storeBase;
+    } loops[] = {
+        {"VLQI/VSQI", {special2(52, 5, 2), special2(53, 1, 5)}, 8, 4},
+        {"VLQD/VSQD", {special2(54, 5, 2), special2(55, 1, 5)}, 12, 16},
+        {"VILWR/VIADDI/VISWR", {special2(62, 3, 2) & X_ONLY, VIADDI_VI3_1, special2(63, 3, 1) & X_ONLY}, 8, 8},
+    };
+    for (const Loop &loop : loops)
+        for (u32 seed = 1; seed <= 4; seed++) {
+            vu0LoadBase = loop.loadBase;
+            vu0StoreBase = loop.storeBase;
+            std::vector<u32> code = loop.body;
+            code.push_back(2u << 26 | (CODE_BASE >> 2));
+            code.push_back(0);
+            std::string diff = run(code, seed, 8, setVu0Bases);
+            EXPECT_EQ("", diff) << loop.name << ", seed " << seed;
+        }
+}
+
 // A store 0-8 words ahead of itself in the block it runs in: a word of the
 // block, the delay slot of its branch (the branch placed just before the
 // target), or past the branch, in a loop run several times over.

@@ -344,6 +344,14 @@ inline void seedMachine(u32 &state, const std::vector<u32> &code)
         u32 w = xorshift(state);
         std::memcpy(eeMemRam + DATA_BASE + i, &w, 4);
     }
+    // VU0's data memory, which VLQI/VSQD/VILWR/VISWR reach: each run starts
+    // from the same bytes, drawn from a copy of the state so the caller's
+    // draws stay as they were.
+    u32 vuState = state ^ 0x5BD1E995u;
+    for (u32 i = 0; i < VU0_MEM_SIZE; i += 4) {
+        u32 w = xorshift(vuState);
+        std::memcpy(vu0State.mem + i, &w, 4);
+    }
     // Through the span helper, which forgets what was compiled from there.
     eeMemCopyTo(CODE_BASE, code.data(), (u32)code.size() * 4);
     eeRegs.pc = CODE_BASE;
@@ -354,6 +362,7 @@ struct MachineState {
     EeFpuRegisters fpu;
     VuRegisters vu;
     std::vector<u8> data;
+    std::vector<u8> vuData;
 };
 
 inline void captureInto(MachineState &s)
@@ -362,6 +371,7 @@ inline void captureInto(MachineState &s)
     s.fpu = eeFpuRegs;
     s.vu = vu0State.regs;
     s.data.assign(eeMemRam + DATA_BASE, eeMemRam + DATA_BASE + DATA_SIZE);
+    s.vuData.assign(vu0State.mem, vu0State.mem + VU0_MEM_SIZE);
 }
 
 inline MachineState capture()
@@ -422,6 +432,15 @@ inline std::string difference(const MachineState &a, const MachineState &b)
         std::memcpy(&y, &b.data[i], 4);
         if (x == y) continue;
         std::snprintf(text, sizeof text, "memory %08x: %08x vs %08x", DATA_BASE + i, x, y);
+        return text;
+    }
+    if (a.vuData.size() != b.vuData.size()) return "VU0 memories of different sizes";
+    for (u32 i = 0; i + 4 <= a.vuData.size(); i += 4) {
+        u32 x, y;
+        std::memcpy(&x, &a.vuData[i], 4);
+        std::memcpy(&y, &b.vuData[i], 4);
+        if (x == y) continue;
+        std::snprintf(text, sizeof text, "VU0 memory %04x: %08x vs %08x", i, x, y);
         return text;
     }
     return "";
