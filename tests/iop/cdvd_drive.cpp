@@ -393,4 +393,21 @@ TEST_F(CdvdDrive, IopProgramReadsSectorsAndAConfigurationBlock)
     EXPECT_EQ(0xFFu, iopBytes(iopGuestSymbol(program, "config"), 1)[0]) << "region 1 starts with byte 61";
 }
 
+// An image that is not there fails the open, and the plugin says which one
+// (the host's box only names the plugin); the next open with it back works.
+TEST_F(CdvdDrive, AMissingImageIsNamedWhenTheOpenFails)
+{
+    const std::string image = getenv("VORNA_TEST_CDVD_ISO");
+    const std::string missing = image + ".gone";
+    setenv("VORNA_TEST_CDVD_ISO", missing.c_str(), 1);
+    testing::internal::CaptureStderr();
+    const s32 failed = cdvdPlugin.CDVDopen();
+    const std::string said = testing::internal::GetCapturedStderr();
+    setenv("VORNA_TEST_CDVD_ISO", image.c_str(), 1);
+    ASSERT_EQ(0, cdvdPlugin.CDVDopen());
+    EXPECT_NE(failed, 0);
+    EXPECT_NE(said.find(missing), std::string::npos) << said;
+    EXPECT_NE(said.find("No such file or directory"), std::string::npos) << said;
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 /* Test CDVD: serves an ISO image's 2048-byte sectors, raw sectors built
  * around them, and fails reads on request. Built again with
  * TEST_CDVD_NO_TRAY (no CDVDgetTrayStatus) for the loader. */
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -44,8 +45,12 @@ EXPORT int32_t CDVDopen(void)
     if (!path || !*path)
         return 0; /* no disc */
     cdImage = fopen(path, "rb");
-    if (!cdImage)
+    if (!cdImage) {
+        /* The host only says the plugin did not open: say which image. */
+        fprintf(stderr, "Test CDVD: cannot open the disc image %s (VORNA_TEST_CDVD_ISO): %s\n", path,
+                strerror(errno));
         return -1;
+    }
     fseek(cdImage, 0, SEEK_END);
     long size = ftell(cdImage);
     cdSectors = size > 0 ? (uint32_t)(size / 2048) : 0;
