@@ -919,12 +919,12 @@ static bool runChooser(GtkWidget *owner, const char *title, GtkFileChooserAction
     GtkWidget *dialog = gtk_file_chooser_dialog_new(title, owner ? GTK_WINDOW(owner) : nullptr, action,
                                                     dgettext("vorna", "_Cancel"), GTK_RESPONSE_CANCEL,
                                                     dgettext("vorna", "_Open"), GTK_RESPONSE_ACCEPT, nullptr);
-    if (action == GTK_FILE_CHOOSER_ACTION_OPEN) {
-        // Start where relative paths are resolved: the working directory.
-        char *cwd = g_get_current_dir();
-        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), cwd);
-        g_free(cwd);
-    }
+    // Start where relative paths are resolved: the working directory. A
+    // folder chooser left to itself opens on the recent files, where a
+    // typed folder cannot be chosen.
+    char *cwd = g_get_current_dir();
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), cwd);
+    g_free(cwd);
     if (filterName) {
         GtkFileFilter *filter = gtk_file_filter_new();
         gtk_file_filter_set_name(filter, filterName);

@@ -308,4 +308,51 @@ TEST_F(MainWindow, OpenElfFromTheFileMenuBootsTheProgram)
     EXPECT_EQ(visibleMainWindows(), 1);
 }
 
+// Both choosers open in the working directory, where the stored relative
+// folders (Plugins\, Bios\) and a typed relative name are resolved.
+struct ChooserStart {
+    int ticks = 0;
+    bool seen = false;
+    std::string folder;
+};
+
+gboolean noteChooserStart(gpointer data)
+{
+    ChooserStart *s = static_cast<ChooserStart *>(data);
+    GList *all = gtk_window_list_toplevels();
+    for (GList *w = all; w && !s->seen; w = w->next) {
+        if (!GTK_IS_FILE_CHOOSER_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data)))
+            continue;
+        // The chooser settles its folder in the background: look a while.
+        char *folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(w->data));
+        s->folder = folder ? folder : "";
+        g_free(folder);
+        if (s->folder.empty() && s->ticks++ < 100)
+            continue;
+        s->seen = true;
+        gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
+    }
+    g_list_free(all);
+    return s->seen ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
+TEST_F(MainWindow, FileAndFolderChoosersStartInTheWorkingDirectory)
+{
+    platformSetChooserHook(nullptr, nullptr);
+    char *cwd = g_get_current_dir();
+    const std::string here = cwd;
+    g_free(cwd);
+    for (bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "folder" : "file");
+        ChooserStart start;
+        g_timeout_add(20, noteChooserStart, &start);
+        std::string out;
+        const bool chosen = folder ? platformChooseFolder(nullptr, "Select Plugins Directory", &out)
+                                   : platformChooseFile(nullptr, "Open ELF File", "PS2 ELF Files", &out);
+        EXPECT_FALSE(chosen);
+        EXPECT_TRUE(start.seen);
+        EXPECT_EQ(start.folder, here);
+    }
+}
+
 } // namespace
