@@ -373,4 +373,49 @@ TEST_F(EeDifferential, RandomInstructionStreams)
     }
 }
 
+// Every index of the SPECIAL, MMI, COP1 and COP2 tables alone in a block,
+// the undefined ones too, each with its fields drawn (the branches, traps
+// and SYSCALL/BREAK apart), on both FPU roads.
+TEST_F(EeDifferential, EveryTableIndexAloneInABlock)
+{
+    std::vector<std::pair<u32, u32>> words; // fixed bits, drawn bits
+    const u32 REGS = 0x03FFF800;
+    for (u32 funct = 0; funct < 64; funct++) {
+        if (funct == 8 || funct == 9 || funct == 12 || (funct >= 48 && funct <= 55) || funct == 13) continue;
+        words.push_back({funct, REGS | 0x7C0});                       // SPECIAL
+        words.push_back({28u << 26 | funct, REGS | 0x7C0});           // MMI (sub-tables by sa)
+        words.push_back({17u << 26 | 16u << 21 | funct, 0x001FFFC0}); // COP1 S
+        words.push_back({17u << 26 | 20u << 21 | funct, 0x001FFFC0}); // COP1 W
+        words.push_back({18u << 26 | 1u << 25 | funct, 0x01FFFFC0});  // COP2 special1/2
+    }
+    for (u32 fmt = 0; fmt < 32; fmt++)
+        if (fmt != 8 && fmt != 16 && fmt != 20) words.push_back({17u << 26 | fmt << 21, 0x001FFFFF});
+    for (u32 rs = 0; rs < 16; rs++)
+        if (rs != 8) words.push_back({18u << 26 | rs << 21, 0x001FFFFF});
+    u32 state = 0xC0FFEE11;
+    for (bool x87 : {false, true})
+        for (auto [fixed, drawn] : words) {
+            withoutSse = x87;
+            for (int n = 0; n < 48; n++) {
+                u32 f = xorshift(state);
+                u32 word = fixed | (f & drawn);
+                // Destinations keep off the base registers and the link.
+                u32 op = word >> 26;
+                u32 rd = (word >> 11) & 31, rt = (word >> 16) & 31;
+                if (op == 0 || op == 28) word = (word & ~0xF800u) | destination(rd) << 11;
+                if (op == 28) word = (word & ~0x1F0000u) | destination(rt) << 16;
+                if (op == 17 && ((word >> 21) & 31) < 4) word = (word & ~0x1F0000u) | destination(rt) << 16;
+                if (op == 18 && ((word >> 21) & 31) < 4) word = (word & ~0x1F0000u) | destination(rt) << 16;
+                // VRNEXT draws from the host's generator: two runs differ.
+                if (op == 18 && (word >> 25 & 1) && (word & 0x3C) == 0x3C &&
+                    ((word >> 4 & 0x7C) | (word & 3)) == 64)
+                    continue;
+                std::vector<u32> code = {word, iType(9, 2, 2, 1), 2u << 26 | (CODE_BASE >> 2), 0};
+                std::string diff = run(code, f, 1);
+                EXPECT_EQ("", diff) << std::hex << "word " << word << (x87 ? " without SSE" : "");
+                if (!diff.empty()) break;
+            }
+        }
+}
+
 } // namespace

@@ -151,7 +151,8 @@ TEST_F(IopDifferential, RandomInstructionStreams)
 // and every byte of RAM at their end.
 TEST_F(IopDifferential, GuestProgramsEndAlike)
 {
-    const char *programs[] = {"iop_control", "iop_unaligned", "iop_syscall", "iop_branch_chain", "iop_bench_kernel"};
+    const char *programs[] = {"iop_control", "iop_unaligned", "iop_syscall", "iop_branch_chain", "iop_bench_kernel",
+                              "gte_project", "gpu_upload", "hle_bios"};
     for (const char *name : programs) {
         IopRegisters regs[2];
         std::vector<u8> ram[2];
