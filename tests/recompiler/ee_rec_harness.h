@@ -100,8 +100,8 @@ inline u32 destination(u32 r)
 const u32 specialAlu[] = {0, 2, 3, 4, 6, 7, 10, 11, 16, 17, 18, 19, 20, 22, 23, 24, 25, 26, 27, 32, 33, 34, 35,
                           36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 56, 58, 59, 60, 62, 63, 1, 5, 13, 15};
 const u32 immAlu[] = {8, 9, 10, 11, 12, 13, 14, 15, 24, 25};
-const u32 loads[] = {32, 33, 34, 35, 36, 37, 38, 39, 26, 27, 30, 55, 49};
-const u32 stores[] = {40, 41, 42, 43, 44, 45, 46, 31, 63, 57};
+const u32 loads[] = {32, 33, 34, 35, 36, 37, 38, 39, 26, 27, 30, 55, 49, 54};
+const u32 stores[] = {40, 41, 42, 43, 44, 45, 46, 31, 63, 57, 62};
 const u32 unused[] = {19, 29, 48, 50, 52, 53, 56, 58, 60, 61, 47, 51};
 
 // A COP2 word: the transfers (CFC2, CTC2 into the integer registers), the
@@ -163,7 +163,7 @@ inline u32 generate(u32 &state, u32 at, u32 words, bool branchAllowed)
     if (kind < 45) return iType(pickOf(immAlu, r >> 8), rs, destination(rt), imm);
     if (kind < 55) {
         u32 op = pickOf(loads, r >> 8);
-        return iType(op, base, op == 49 ? rt : destination(rt), memOffset(imm));
+        return iType(op, base, op == 49 || op == 54 ? rt : destination(rt), memOffset(imm));
     }
     if (kind < 63) return iType(pickOf(stores, r >> 8), base, rt, memOffset(imm));
     if (kind < 68) {
