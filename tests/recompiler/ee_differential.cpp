@@ -373,21 +373,22 @@ TEST_F(EeDifferential, RandomInstructionStreams)
     }
 }
 
-// Every index of the SPECIAL, MMI, COP1 and COP2 tables alone in a block,
-// the undefined ones too, each with its fields drawn (the branches, traps
-// and SYSCALL/BREAK apart), on both FPU roads.
+// Every index of the SPECIAL, REGIMM, MMI, COP1 and COP2 tables alone in a
+// block, the undefined ones too, each with its fields drawn (the register
+// jumps apart; REGIMM branches land inside the block), on both FPU roads.
 TEST_F(EeDifferential, EveryTableIndexAloneInABlock)
 {
     std::vector<std::pair<u32, u32>> words; // fixed bits, drawn bits
     const u32 REGS = 0x03FFF800;
     for (u32 funct = 0; funct < 64; funct++) {
-        if (funct == 8 || funct == 9 || funct == 12 || (funct >= 48 && funct <= 55) || funct == 13) continue;
+        if (funct == 8 || funct == 9) continue;
         words.push_back({funct, REGS | 0x7C0});                       // SPECIAL
         words.push_back({28u << 26 | funct, REGS | 0x7C0});           // MMI (sub-tables by sa)
         words.push_back({17u << 26 | 16u << 21 | funct, 0x001FFFC0}); // COP1 S
         words.push_back({17u << 26 | 20u << 21 | funct, 0x001FFFC0}); // COP1 W
         words.push_back({18u << 26 | 1u << 25 | funct, 0x01FFFFC0});  // COP2 special1/2
     }
+    for (u32 rt = 0; rt < 32; rt++) words.push_back({1u << 26 | rt << 16, 0x03E00003});
     for (u32 fmt = 0; fmt < 32; fmt++)
         if (fmt != 8 && fmt != 16 && fmt != 20) words.push_back({17u << 26 | fmt << 21, 0x001FFFFF});
     for (u32 rs = 0; rs < 16; rs++)
