@@ -383,11 +383,18 @@ TEST_F(EeDifferential, EveryTableIndexAloneInABlock)
     for (u32 funct = 0; funct < 64; funct++) {
         if (funct == 8 || funct == 9) continue;
         words.push_back({funct, REGS | 0x7C0});                       // SPECIAL
-        words.push_back({28u << 26 | funct, REGS | 0x7C0});           // MMI (sub-tables by sa)
+        if (funct == 8 || funct == 9 || funct == 40 || funct == 41) // MMI0-MMI3, by sa
+            for (u32 sa = 0; sa < 32; sa++) words.push_back({28u << 26 | sa << 6 | funct, REGS});
+        else
+            words.push_back({28u << 26 | funct, REGS | 0x7C0});       // MMI
         words.push_back({17u << 26 | 16u << 21 | funct, 0x001FFFC0}); // COP1 S
         words.push_back({17u << 26 | 20u << 21 | funct, 0x001FFFC0}); // COP1 W
-        words.push_back({18u << 26 | 1u << 25 | funct, 0x01FFFFC0});  // COP2 special1/2
+        if (funct < 60) words.push_back({18u << 26 | 1u << 25 | funct, 0x01FFFFC0}); // COP2 special1
     }
+    // COP2 special2, by bits 6-10 and 0-1 (VRNEXT, 64, apart: it draws from
+    // the host's generator, so two runs differ).
+    for (u32 idx = 0; idx < 128; idx++)
+        if (idx != 64) words.push_back({18u << 26 | 1u << 25 | (idx >> 2) << 6 | 0x3C | (idx & 3), 0x01FFF800});
     for (u32 rt = 0; rt < 32; rt++) words.push_back({1u << 26 | rt << 16, 0x03E00003});
     for (u32 fmt = 0; fmt < 32; fmt++)
         if (fmt != 8 && fmt != 16 && fmt != 20) words.push_back({17u << 26 | fmt << 21, 0x001FFFFF});
@@ -407,10 +414,6 @@ TEST_F(EeDifferential, EveryTableIndexAloneInABlock)
                 if (op == 28) word = (word & ~0x1F0000u) | destination(rt) << 16;
                 if (op == 17 && ((word >> 21) & 31) < 4) word = (word & ~0x1F0000u) | destination(rt) << 16;
                 if (op == 18 && ((word >> 21) & 31) < 4) word = (word & ~0x1F0000u) | destination(rt) << 16;
-                // VRNEXT draws from the host's generator: two runs differ.
-                if (op == 18 && (word >> 25 & 1) && (word & 0x3C) == 0x3C &&
-                    ((word >> 4 & 0x7C) | (word & 3)) == 64)
-                    continue;
                 std::vector<u32> code = {word, iType(9, 2, 2, 1), 2u << 26 | (CODE_BASE >> 2), 0};
                 std::string diff = run(code, f, 1);
                 EXPECT_EQ("", diff) << std::hex << "word " << word << (x87 ? " without SSE" : "");
