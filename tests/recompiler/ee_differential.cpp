@@ -395,7 +395,11 @@ TEST_F(EeDifferential, EveryTableIndexAloneInABlock)
     // the host's generator, so two runs differ).
     for (u32 idx = 0; idx < 128; idx++)
         if (idx != 64) words.push_back({18u << 26 | 1u << 25 | (idx >> 2) << 6 | 0x3C | (idx & 3), 0x01FFF800});
-    for (u32 rt = 0; rt < 32; rt++) words.push_back({1u << 26 | rt << 16, 0x03E00003});
+    for (u32 rt = 0; rt < 32; rt++) {
+        words.push_back({1u << 26 | rt << 16, 0x03E00003});
+        words.push_back({17u << 26 | 8u << 21 | rt << 16, 0x00000003}); // BC1 by rt
+        words.push_back({16u << 26 | 8u << 21 | rt << 16, 0x00000003}); // BC0 by rt
+    }
     for (u32 fmt = 0; fmt < 32; fmt++)
         if (fmt != 8 && fmt != 16 && fmt != 20) words.push_back({17u << 26 | fmt << 21, 0x001FFFFF});
     for (u32 rs = 0; rs < 16; rs++)

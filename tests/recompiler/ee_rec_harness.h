@@ -215,7 +215,7 @@ inline u32 generate(u32 &state, u32 at, u32 words, bool branchAllowed)
     case 8: return rType(LINK, 0, 0, 0, 8);                   // JR ra
     case 9: return rType(LINK, 0, (r & 0x1000) ? (u32)LINK : 0u, 0, 9); // JALR
     case 10: return iType(4, 0, 0, (u32)offset);           // B
-    case 11: return iType(18, 8, (r >> 12) & 31, (u32)offset); // BC2 with any rt: 4-31 do nothing
+    case 11: return iType((r & 0x20000) ? 17 : 18, 8, (r >> 12) & 31, (u32)offset); // BC1/BC2, any rt
     default: return iType(4, rs, rs, (u32)offset);          // always taken
     }
 }
