@@ -135,6 +135,37 @@ TEST_F(IopDifferential, EveryInstructionAloneInABlock)
     }
 }
 
+// Every index of the SPECIAL, REGIMM, COP0 and GTE tables alone in a block,
+// the undefined ones too, each with its fields drawn (the register jumps
+// apart; REGIMM branches land inside the block).
+TEST_F(IopDifferential, EveryTableIndexAloneInABlock)
+{
+    std::vector<std::pair<u32, u32>> words; // fixed bits, drawn bits
+    for (u32 funct = 0; funct < 64; funct++) {
+        if (funct != 8 && funct != 9) words.push_back({funct, 0x03FFFFC0});
+        words.push_back({18u << 26 | 1u << 25 | funct, 0x01FFFFC0}); // GTE command
+    }
+    for (u32 rt = 0; rt < 32; rt++) words.push_back({1u << 26 | rt << 16, 0x03E00003});
+    for (u32 rs = 0; rs < 32; rs++) {
+        words.push_back({16u << 26 | rs << 21, 0x001FFFFF});
+        if (rs < 16) words.push_back({18u << 26 | rs << 21, 0x001FFFFF});
+    }
+    u32 state = 0x2468ACE1;
+    for (auto [fixed, drawn] : words)
+        for (int n = 0; n < 48; n++) {
+            u32 f = xorshift(state);
+            u32 word = fixed | (f & drawn);
+            u32 op = word >> 26, rs = (word >> 21) & 31;
+            // Destinations keep off the base registers and the link.
+            if (op == 0) word = (word & ~0xF800u) | destination((word >> 11) & 31) << 11;
+            if ((op == 16 || op == 18) && rs < 4) word = (word & ~0x1F0000u) | destination((word >> 16) & 31) << 16;
+            std::vector<u32> code = {word, iType(9, 2, 2, 1), 2u << 26 | (CODE_BASE >> 2), 0};
+            std::string diff = run(code, f, 1);
+            EXPECT_EQ("", diff) << std::hex << "word " << word;
+            if (!diff.empty()) break;
+        }
+}
+
 // Random streams of every kind of instruction, branches in delay slots
 // included, run over many blocks.
 TEST_F(IopDifferential, RandomInstructionStreams)
