@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/hw.h"
-#include "core/ipu.h"
+#include "core/ipu/ipu.h"
 #include "core/memory.h"
 #include "support/paths.h"
 

@@ -10,7 +10,7 @@
 #include "frontend/config.h"
 #include "frontend/gui.h"
 #include "frontend/plugins.h"
-#include "iop/iop_rpc_pad.h"
+#include "iop/rpc/pad.h"
 
 // Timer rates start valid so that a count read before the first reset
 // (the debugger's code dump) has something to divide by.

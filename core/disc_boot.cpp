@@ -7,7 +7,7 @@
 
 #include "frontend/console.h"
 #include "frontend/plugins.h"
-#include "iop/cdfs.h"
+#include "iop/files/cdfs.h"
 
 char bootCdromId[11];
 char ioprpVersion[4] = {'2', '0', '0', '0'};

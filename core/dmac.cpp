@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "core/gs.h"
-#include "core/ipu.h"
+#include "core/ipu/ipu.h"
 #include "core/memory.h"
 #include "core/sif.h"
-#include "core/vif.h"
+#include "core/vif/vif.h"
 #include "frontend/console.h"
-#include "recompiler/rec_ee.h"
+#include "recompiler/ee/rec_ee.h"
 
 const u32 dmaChannelBase[DMA_CHANNELS] = {
     0x8000, 0x9000, 0xA000, 0xB000, 0xB400, 0xC000, 0xC400, 0xC800, 0xD000, 0xD400,

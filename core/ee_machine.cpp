@@ -13,7 +13,7 @@
 #include "core/r5900/r5900.h"
 #include "core/r5900/tlb.h"
 #include "core/sif.h"
-#include "core/vif.h"
+#include "core/vif/vif.h"
 #include "debug/symbols.h"
 #include "frontend/config.h"
 #include "frontend/console.h"

@@ -18,9 +18,9 @@
 #include "debug/symbols.h"
 #include "frontend/config.h"
 #include "frontend/console.h"
-#include "iop/cdfs.h"
+#include "iop/files/cdfs.h"
 #include "platform/intl.h"
-#include "recompiler/rec_ee.h"
+#include "recompiler/ee/rec_ee.h"
 
 ElfHeader elfHeader;
 ElfProgramHeader *elfProgramHeaders = nullptr;

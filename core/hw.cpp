@@ -9,8 +9,8 @@
 
 #include "core/counters.h"
 #include "core/dmac.h"
-#include "core/ipu.h"
-#include "core/vif.h"
+#include "core/ipu/ipu.h"
+#include "core/vif/vif.h"
 #include "frontend/console.h"
 #include "iop/iop_memory.h"
 

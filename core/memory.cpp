@@ -20,7 +20,7 @@
 #include "iop/iop_hw.h"
 #include "iop/iop_memory.h"
 #include "platform/paths.h"
-#include "recompiler/rec_ee.h"
+#include "recompiler/ee/rec_ee.h"
 #include "vu/vu.h"
 
 u8 *eeMemRam;

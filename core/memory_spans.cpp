@@ -7,7 +7,7 @@
 #include "frontend/config.h"
 #include "iop/iop_cpu.h"
 #include "iop/iop_memory.h"
-#include "recompiler/rec_ee.h"
+#include "recompiler/ee/rec_ee.h"
 
 namespace {
 

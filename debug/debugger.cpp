@@ -12,7 +12,7 @@
 #include "core/r5900/r5900.h"
 #include "core/ee_machine.h"
 #include "debug/debug_windows.h"
-#include "debug/disasm.h"
+#include "debug/disasm/disasm.h"
 #include "debug/stats.h"
 #include "frontend/plugins.h"
 #include "platform/intl.h"

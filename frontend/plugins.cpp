@@ -428,19 +428,3 @@ void pluginConfigureCDVD()
         cdvdPlugin.CDVDconfigure();
 }
 
-int pluginSetFiles(const char *dir, const char *gs, const char *pad1, const char *pad2, const char *spu2,
-                   const char *cdvd)
-{
-    struct Field {
-        char *field;
-        const char *value;
-    };
-    const Field fields[] = {{config.PluginsDir, dir}, {config.GS, gs},     {config.PAD1, pad1},
-                            {config.PAD2, pad2},      {config.SPU2, spu2}, {config.CDVD, cdvd}};
-    for (const Field &f : fields)
-        if (strlen(f.value) >= sizeof config.GS)
-            return -1;
-    for (const Field &f : fields)
-        memcpy(f.field, f.value, strlen(f.value) + 1);
-    return 0;
-}

@@ -127,11 +127,6 @@ int pluginLoadPAD2(const char *path);
 int pluginLoadSPU2(const char *path);
 int pluginLoadCDVD(const char *path);
 
-// Points the configuration at plugin files in dir (a stored or host
-// directory ending in a separator); the headless runner and tests use it
-// before guiSystemInit. A name that does not fit is refused (-1).
-int pluginSetFiles(const char *dir, const char *gs, const char *pad1, const char *pad2, const char *spu2,
-                   const char *cdvd);
 int pluginLoadAll();
 int pluginInitAll();
 void pluginShutdownAll();

@@ -16,7 +16,7 @@
 #include "frontend/dialogs.h"
 #include "frontend/gui.h"
 #include "frontend/plugins.h"
-#include "recompiler/rec_ee.h"
+#include "recompiler/ee/rec_ee.h"
 
 s32 bootMode = BootReset;
 s32 needsReset = 1; // the first run always resets

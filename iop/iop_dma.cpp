@@ -11,7 +11,7 @@
 #include "frontend/console.h"
 #include "frontend/plugins.h"
 #include "iop/iop_cpu.h"
-#include "iop/iop_gpu.h"
+#include "iop/ps1/gpu.h"
 #include "iop/iop_hw.h"
 #include "iop/iop_memory.h"
 

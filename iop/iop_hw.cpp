@@ -6,13 +6,13 @@
 
 #include "frontend/console.h"
 #include "frontend/plugins.h"
-#include "iop/archive.h"
-#include "iop/cdrom.h"
+#include "iop/files/archive.h"
+#include "iop/ps1/cdrom.h"
 #include "iop/cdvd.h"
 #include "iop/iop_counters.h"
 #include "iop/iop_dma.h"
-#include "iop/iop_gpu.h"
-#include "iop/mdec.h"
+#include "iop/ps1/gpu.h"
+#include "iop/ps1/mdec.h"
 #include "iop/sio.h"
 
 // Block accesses stay inside the 64 KiB page: 16/32-bit offsets aligned down.

@@ -12,7 +12,7 @@
 #include "iop/iop_cpu.h"
 #include "iop/iop_hw.h"
 #include "core/memory.h"
-#include "recompiler/rec_ee.h"
+#include "recompiler/ee/rec_ee.h"
 
 u8 *iopMemRam;
 u8 *iopHwRegs;

@@ -10,7 +10,7 @@
 #include "frontend/plugins.h"
 #include "iop/iop_cpu.h"
 #include "iop/iop_hw.h"
-#include "iop/memcard.h"
+#include "iop/files/memcard.h"
 
 u16 sioStatus = 5;
 u16 sioMode;

@@ -2,7 +2,7 @@
 // IOP recompilers.
 #include "recompiler/rec_buffer.h"
 
-#include "recompiler/x86_emit.h"
+#include "recompiler/x86/emit.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "core/r5900/r5900.h"
-#include "core/vif.h"
+#include "core/vif/vif.h"
 #include "vu/vu.h"
 
 struct Vu0Micro {

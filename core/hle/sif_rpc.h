@@ -5,7 +5,7 @@
 #define VORNA_CORE_HLE_SIF_RPC_H
 
 #include "platform/types.h"
-#include "iop/rpc_call.h"
+#include "iop/rpc/call.h"
 
 // The array syscall 119 takes (guest memory).
 struct SifDmaDescriptor {

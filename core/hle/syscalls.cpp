@@ -13,7 +13,7 @@
 #include "core/r5900/tlb.h"
 #include "debug/symbols.h"
 #include "frontend/console.h"
-#include "recompiler/rec_ee.h"
+#include "recompiler/ee/rec_ee.h"
 
 const char *const hleSyscallNames[HLE_SYSCALLS] = {
     "RFU000_FullReset",

@@ -1,8 +1,8 @@
 // R3000A dispatch tables and the dispatchers that index them.
 #include "iop/r3000a/iop_int.h"
 
-#include "iop/gte.h"
-#include "iop/iop_hle_modules.h"
+#include "iop/ps1/gte.h"
+#include "iop/hle/modules.h"
 #include "iop/r3000a/iop_int_fields.h"
 #include "iop/r3000a/iop_int_ops.h"
 

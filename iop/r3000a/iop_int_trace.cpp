@@ -6,7 +6,7 @@
 
 #include "frontend/config.h"
 #include "frontend/console.h"
-#include "iop/iop_hle_bios.h"
+#include "iop/hle/bios.h"
 #include "iop/iop_memory.h"
 #include "iop/r3000a/iop_int_fields.h"
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "iop/cdfs.h"
-#include "tests/iop/cdfs_disc.h"
+#include "iop/files/cdfs.h"
+#include "tests/iop/files/cdfs_disc.h"
 
 using namespace testdisc;
 

@@ -9,11 +9,11 @@
 #include "core/hw.h"
 #include "core/r5900/r5900.h"
 #include "core/r5900/tlb.h"
-#include "core/vif.h"
+#include "core/vif/vif.h"
 #include "frontend/config.h"
 #include "iop/iop_cpu.h"
 #include "platform/output.h"
-#include "recompiler/cpuid.h"
+#include "recompiler/x86/cpuid.h"
 #include "support/ee_guest.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "frontend/config.h"
 #include "iop/iop_cpu.h"
 #include "platform/output.h"
-#include "recompiler/rec_ee.h"
+#include "recompiler/ee/rec_ee.h"
 #include "support/ee_guest.h"
 #include "support/paths.h"
 

@@ -14,7 +14,7 @@
 #include "debug/symbols.h"
 #include "frontend/config.h"
 #include "platform/output.h"
-#include "iop/cdfs_disc.h"
+#include "iop/files/cdfs_disc.h"
 #include "support/paths.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "debug/deci2_window.h"
+#include "debug/deci2/window.h"
 #include "debug/debugger.h"
 #include "platform/intl.h"
 

@@ -11,7 +11,7 @@
 #include "core/memory.h"
 #include "core/r5900/r5900.h"
 #include "debug/debugger.h"
-#include "debug/disasm.h"
+#include "debug/disasm/disasm.h"
 #include "support/ee_guest.h"
 #include "support/paths.h"
 #include "vu/vu.h"

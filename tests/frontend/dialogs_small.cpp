@@ -11,7 +11,7 @@
 #include "frontend/console.h"
 #include "frontend/dialogs.h"
 #include "iop/iop_cpu.h"
-#include "recompiler/cpuid.h"
+#include "recompiler/x86/cpuid.h"
 #include "tests/frontend/ui_fixture.h"
 
 namespace {

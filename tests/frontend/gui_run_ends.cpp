@@ -16,7 +16,7 @@
 #include "core/r5900/r5900.h"
 #include "frontend/main_window.h"
 #include "frontend/run_control.h"
-#include "recompiler/rec_ee.h"
+#include "recompiler/ee/rec_ee.h"
 #include "tests/frontend/starter_fixture.h"
 
 namespace {

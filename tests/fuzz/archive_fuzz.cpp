@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "frontend/plugins.h"
-#include "iop/archive.h"
-#include "iop/cdfs.h"
+#include "iop/files/archive.h"
+#include "iop/files/cdfs.h"
 #include "iop/iop_memory.h"
-#include "iop/rpc_loader.h"
+#include "iop/rpc/loader.h"
 #include "platform/output.h"
 
 namespace {

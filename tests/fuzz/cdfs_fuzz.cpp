@@ -6,7 +6,7 @@
 
 #include "core/disc_boot.h"
 #include "frontend/plugins.h"
-#include "iop/cdfs.h"
+#include "iop/files/cdfs.h"
 #include "platform/output.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/memory.h"
-#include "debug/deci2.h"
+#include "debug/deci2/deci2.h"
 #include "frontend/config.h"
 #include "iop/iop_memory.h"
 #include "platform/output.h"

@@ -11,10 +11,10 @@
 #include "core/r5900/r5900.h"
 #include "frontend/config.h"
 #include "frontend/plugins.h"
-#include "recompiler/cpuid.h"
+#include "recompiler/x86/cpuid.h"
 #include "platform/output.h"
 #include "tests/fuzz/rec_fuzz.h"
-#include "tests/recompiler/ee_rec_harness.h"
+#include "tests/recompiler/ee/rec_harness.h"
 
 namespace {
 

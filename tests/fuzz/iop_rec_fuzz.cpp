@@ -11,8 +11,8 @@
 #include "iop/iop_cpu.h"
 #include "platform/output.h"
 #include "tests/fuzz/rec_fuzz.h"
-#include "recompiler/iop_rec.h"
-#include "tests/recompiler/iop_rec_harness.h"
+#include "recompiler/iop/iop_rec.h"
+#include "tests/recompiler/iop/rec_harness.h"
 
 namespace {
 

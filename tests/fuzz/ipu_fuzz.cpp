@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/hw.h"
-#include "core/ipu.h"
+#include "core/ipu/ipu.h"
 #include "core/memory.h"
 #include "platform/output.h"
 

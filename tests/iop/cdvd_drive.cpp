@@ -20,7 +20,7 @@
 #include "platform/output.h"
 #include "support/iop_guest.h"
 #include "support/paths.h"
-#include "tests/iop/cdfs_disc.h"
+#include "tests/iop/files/cdfs_disc.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "frontend/config.h"
 #include "iop/iop_cpu.h"
-#include "iop/iop_hle_bios.h"
+#include "iop/hle/bios.h"
 #include "iop/iop_hw.h"
 #include "iop/iop_memory.h"
 #include "support/iop_guest.h"

@@ -15,7 +15,7 @@
 #include "iop/iop_cpu.h"
 #include "iop/iop_hw.h"
 #include "iop/iop_memory.h"
-#include "iop/memcard.h"
+#include "iop/files/memcard.h"
 #include "iop/sio.h"
 #include "platform/output.h"
 #include "support/files.h"

@@ -28,10 +28,10 @@
 #include "frontend/config.h"
 #include "frontend/plugins.h"
 #include "iop/iop_cpu.h"
-#include "iop/iop_hle_bios.h"
+#include "iop/hle/bios.h"
 #include "iop/iop_memory.h"
 #include "platform/output.h"
-#include "recompiler/rec_ee.h"
+#include "recompiler/ee/rec_ee.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "frontend/config.h"
 #include "frontend/plugins.h"
 #include "iop/iop_cpu.h"
-#include "recompiler/rec_ee.h"
+#include "recompiler/ee/rec_ee.h"
 #include "files.h"
 #include "paths.h"
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "core/vif.h"
+#include "core/vif/vif.h"
 #include "frontend/plugins.h"
 #include "vu_fixture.h"
 

@@ -1,3 +1,0 @@
-// Stand-ins for EE functions not built yet; each does the least.
-
-// (none left)

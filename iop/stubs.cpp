@@ -1,2 +1,0 @@
-// Least stand-ins for IOP devices that are not built yet; each owner deletes
-// its entries when the real one lands.
