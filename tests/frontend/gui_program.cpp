@@ -5,9 +5,11 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,8 +22,28 @@
 
 namespace {
 
-// The X window whose name starts with prefix, or 0.
-Window findWindow(Display *x, Window under, const char *prefix)
+// The process that owns an X window, as its toolkit records it; 0 if unknown.
+unsigned long windowPid(Display *x, Window w)
+{
+    Atom type;
+    int format;
+    unsigned long items, left;
+    unsigned char *data = nullptr;
+    unsigned long pid = 0;
+    if (XGetWindowProperty(x, w, XInternAtom(x, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type, &format,
+                           &items, &left, &data) == Success &&
+        data) {
+        if (format == 32 && items == 1)
+            pid = *(unsigned long *)data;
+        XFree(data);
+    }
+    return pid;
+}
+
+// The window of process pid whose name starts with prefix, or 0. Other
+// tests may show windows of the same name on the same display, and take
+// them down while the tree is walked.
+Window findWindowIn(Display *x, Window under, const char *prefix, pid_t pid)
 {
     Window root, parent, *children = nullptr;
     unsigned count = 0;
@@ -31,25 +53,38 @@ Window findWindow(Display *x, Window under, const char *prefix)
     for (unsigned i = 0; i < count && !found; i++) {
         char *name = nullptr;
         if (XFetchName(x, children[i], &name) && name) {
-            if (!strncmp(name, prefix, strlen(prefix)))
+            if (!strncmp(name, prefix, strlen(prefix)) && windowPid(x, children[i]) == (unsigned long)pid)
                 found = children[i];
             XFree(name);
         }
         if (!found)
-            found = findWindow(x, children[i], prefix);
+            found = findWindowIn(x, children[i], prefix, pid);
     }
     if (children)
         XFree(children);
     return found;
 }
 
+Window findWindow(Display *x, const char *prefix, pid_t pid)
+{
+    GdkDisplay *display = gdk_display_get_default();
+    gdk_x11_display_error_trap_push(display);
+    Window found = findWindowIn(x, DefaultRootWindow(x), prefix, pid);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    return found;
+}
+
 // Starts the program in the build folder with its settings in store; its
-// standard error goes to store/stderr.
+// standard output and error go to store/stdout and store/stderr, never to
+// the test's own pipes (a program left running would hold them open), and it
+// ends with the test whatever way the test ends.
 pid_t startProgram(const std::string &store, bool display = true)
 {
+    std::string out = store + "/stdout", err = store + "/stderr";
     pid_t child = fork();
     if (child == 0) {
-        if (!freopen((store + "/stderr").c_str(), "w", stderr))
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
             _exit(126);
         setenv("VORNA_REGISTRY_DIR", store.c_str(), 1);
         if (!display)
@@ -68,7 +103,7 @@ Window waitForWindow(pid_t child, const char *prefix, int *status)
     Display *x = gdk_x11_display_get_xdisplay(gdk_display_get_default());
     for (int i = 0; i < 1200; i++) {
         usleep(25000);
-        if (Window w = findWindow(x, DefaultRootWindow(x), prefix))
+        if (Window w = findWindow(x, prefix, child))
             return w;
         if (waitpid(child, status, WNOHANG) == child)
             return 0;
@@ -82,6 +117,21 @@ void stopProgram(pid_t child)
     kill(child, SIGTERM);
     waitpid(child, &status, 0);
 }
+
+// Stops the program when a test leaves early through a failed assertion.
+struct RunningProgram {
+    pid_t pid;
+    ~RunningProgram()
+    {
+        if (pid > 0)
+            stopProgram(pid);
+    }
+    void stop()
+    {
+        stopProgram(pid);
+        pid = 0;
+    }
+};
 
 // What the program wrote to standard error.
 std::string programErrors(const std::string &store)
@@ -101,10 +151,11 @@ TEST(Program, StartsInItsMainWindowWithTheStartingConfiguration)
               0);
     pid_t child = startProgram(store);
     ASSERT_GT(child, 0);
+    RunningProgram program = {child};
     int status = 0;
     Window window = waitForWindow(child, "VORNA v0.4 Compile Date", &status);
     if (!window)
-        stopProgram(child);
+        program.stop();
     ASSERT_NE(window, 0u) << "status " << status;
     Display *x = gdk_x11_display_get_xdisplay(gdk_display_get_default());
     // Let it draw, then photograph it.
@@ -120,7 +171,7 @@ TEST(Program, StartsInItsMainWindowWithTheStartingConfiguration)
     g_object_unref(pixels);
     g_object_unref(foreign);
 
-    stopProgram(child);
+    program.stop();
     // GTK finds every image loader it needs (the set-up installs them).
     EXPECT_EQ(programErrors(store).find("ixbuf"), std::string::npos) << programErrors(store);
 }
@@ -134,10 +185,11 @@ TEST(Program, FirstRunAsksToBeConfigured)
     std::string store = makeTempDir("program-empty");
     pid_t child = startProgram(store);
     ASSERT_GT(child, 0);
+    RunningProgram program = {child};
     int status = 0;
     Window box = waitForWindow(child, "Vorna Msg", &status);
     usleep(300000); // the box draws its icon
-    stopProgram(child);
+    program.stop();
     EXPECT_NE(box, 0u) << "status " << status;
     EXPECT_EQ(programErrors(store).find("ixbuf"), std::string::npos) << programErrors(store);
     EXPECT_NE(access((store + "/Software/Vorna.key").c_str(), F_OK), 0);
