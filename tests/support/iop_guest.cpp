@@ -91,8 +91,11 @@ bool iopGuestRun(const IopGuestProgram &program, u32 cycleBudget)
 {
     u32 end = program.symbols.at("vorna_end");
     u32 start = iopRegs.cycle;
-    while (iopRegs.pc != end) {
-        if (iopRegs.cycle - start >= cycleBudget)
+    // Every block moves the cycle count on, so the block count stays below the
+    // budget; it also ends a run whose blocks no longer move time (a back end
+    // left by a fatal error).
+    for (u32 blocks = 0; iopRegs.pc != end; blocks++) {
+        if (iopRegs.cycle - start >= cycleBudget || blocks >= cycleBudget)
             return false;
         iopCpu->executeBlock();
     }
