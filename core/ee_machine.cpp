@@ -174,12 +174,11 @@ void eeBranchTestFull()
     vu1RunSlice();
 }
 
-namespace {
-
 // Something may be due. When the IOP's catch-up is all there is, and it is
 // the parked IOP's single paying pass (or bookkeeping only), it is made
 // here without the full test's calls; anything else runs the full test.
-[[gnu::noinline]] void branchTestDue()
+// The recompiler's branch-test stub leaves for it too.
+[[gnu::noinline]] void eeBranchTestDue()
 {
     u32 cycle = eeRegs.cycle;
     s32 balance;
@@ -211,8 +210,6 @@ namespace {
     eeIopSyncLastEeCycle = cycle;
 }
 
-} // namespace
-
 // Most tests find nothing due: no counter event, no interrupt to take, both
 // VUs stopped, and the IOP's balance, brought up to this cycle, still in
 // [-100, 0]. Such a test changes nothing: the balance and the cycle of its
@@ -228,7 +225,7 @@ void eeBranchTest()
     if (__builtin_expect(cycle - eeCounterScheduleCycle >= eeCounterNextDelta, 0) ||
         (u32)balance + 100u > 100u || cycle - eeIopSyncLastEeCycle > (u32)-balance || interruptDue() ||
         !(vu0State.regs.vi[VU_VPU_STAT] & vu1State.regs.vi[VU_VPU_STAT] & VU_STOPPED))
-        return branchTestDue();
+        return eeBranchTestDue();
 }
 
 void ExecuteBios()

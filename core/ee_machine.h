@@ -36,6 +36,8 @@ void eeException(u32 code, u32 inDelaySlot);
 void eeBranchTest();
 // The same test without its quick road: every step, whether due or not.
 void eeBranchTestFull();
+// The test's road once its quick checks found something that may be due.
+void eeBranchTestDue();
 void ExecuteBios();
 
 #endif

@@ -45,14 +45,12 @@ void recClear(u32 address, u32 words);
 void recShutdown();
 void recCompileBlock();
 void recEndBlock();
-// The branch test for translated code: eeBranchTest's result, with the
-// common case where none of its steps acts kept short.
-void recBranchTest();
-// The same test's quickest road in host code, at the start of the code
-// buffer: with no event due, no interrupt to take, both VUs stopped and a
-// balance that stays within [-100, 0], it moves the balance and returns;
-// otherwise it jumps to recBranchTest. Called as a plain function (EAX, ECX,
-// EDX and the flags are lost).
+// The branch test for translated code, in host code at the start of the
+// code buffer: with no event due, no interrupt to take, both VUs stopped and
+// a balance that stays within [-100, 0] (or the parked IOP's one paying
+// pass), it moves the balance and returns; otherwise it jumps to
+// eeBranchTestDue. Called as a plain function (EAX, ECX, EDX and the flags
+// are lost).
 extern u8 *recBranchTestStub;
 // Writes the stub at `at`; returns its end.
 u8 *recEmitBranchTestStub(u8 *at);

@@ -210,14 +210,14 @@ TEST(EeRecBranchTest, LeavesTheMachineAsTheFullTestDoes)
         size_t from = eeGuestConsole().size();
         eeBranchTestFull();
         const Machine full = Machine::capture(from);
-        // The machine's own test with its quick road, the recompiler's C
-        // test, then the host-code stub in front of it.
-        for (void (*road)() : {eeBranchTest, recBranchTest, (void (*)())recBranchTestStub}) {
+        // The machine's own test with its quick road, its road for a test
+        // with something due, then the recompiler's host-code stub.
+        for (void (*road)() : {eeBranchTest, eeBranchTestDue, (void (*)())recBranchTestStub}) {
             start.restore();
             from = eeGuestConsole().size();
             road();
             EXPECT_EQ("", difference(full, Machine::capture(from)))
-                << (road == eeBranchTest ? "machine" : road == recBranchTest ? "C" : "stub");
+                << (road == eeBranchTest ? "machine" : road == eeBranchTestDue ? "due" : "stub");
         }
         config.HleBios = hleBios;
     }
