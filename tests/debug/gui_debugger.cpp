@@ -20,33 +20,6 @@
 
 namespace {
 
-GtkWidget *findControl(GtkWidget *widget, int id)
-{
-    if (GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), "vorna-id")) == id && !GTK_IS_WINDOW(widget))
-        return widget;
-    if (!GTK_IS_CONTAINER(widget))
-        return nullptr;
-    GtkWidget *found = nullptr;
-    GList *children = gtk_container_get_children(GTK_CONTAINER(widget));
-    for (GList *c = children; c && !found; c = c->next)
-        found = findControl(GTK_WIDGET(c->data), id);
-    g_list_free(children);
-    return found;
-}
-
-GtkWidget *findWindow(const char *title)
-{
-    GtkWidget *found = nullptr;
-    GList *all = gtk_window_list_toplevels();
-    for (GList *w = all; w && !found; w = w->next) {
-        const char *t = gtk_window_get_title(GTK_WINDOW(w->data));
-        if (t && !strcmp(t, title) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
-            found = GTK_WIDGET(w->data);
-    }
-    g_list_free(all);
-    return found;
-}
-
 // The text of a list's line as the window shows it.
 std::string listingLine(GtkWidget *window, int line, int id = 1010)
 {

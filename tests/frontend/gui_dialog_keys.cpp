@@ -23,33 +23,6 @@
 
 namespace {
 
-GtkWidget *findControl(GtkWidget *widget, int id)
-{
-    if (GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), "vorna-id")) == id && !GTK_IS_WINDOW(widget))
-        return widget;
-    if (!GTK_IS_CONTAINER(widget))
-        return nullptr;
-    GtkWidget *found = nullptr;
-    GList *children = gtk_container_get_children(GTK_CONTAINER(widget));
-    for (GList *c = children; c && !found; c = c->next)
-        found = findControl(GTK_WIDGET(c->data), id);
-    g_list_free(children);
-    return found;
-}
-
-GtkWidget *findWindow(const char *title)
-{
-    GtkWidget *found = nullptr;
-    GList *all = gtk_window_list_toplevels();
-    for (GList *w = all; w && !found; w = w->next) {
-        const char *t = gtk_window_get_title(GTK_WINDOW(w->data));
-        if (t && !strcmp(t, title) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
-            found = GTK_WIDGET(w->data);
-    }
-    g_list_free(all);
-    return found;
-}
-
 // Waits for the dialog, types into an edit, gives the focus to a control
 // when asked, presses the key; closes the dialog by its title bar when the
 // key left it open.

@@ -86,8 +86,6 @@ TEST_F(MainWindow, ACommandFromTheMenuAndTheStatusOfAReset)
     EXPECT_EQ(platformStatusText(guiStatusBar), "Ready");
 }
 
-GtkWidget *findControl(GtkWidget *widget, int id);
-
 // The debugger, once it shows, is closed by its Close button.
 gboolean closeTheDebugger(gpointer)
 {
@@ -152,21 +150,6 @@ TEST_F(MainWindow, AFailedPluginOpenLeavesOneWindow)
         EXPECT_TRUE(gtk_widget_get_visible(guiMainMenu));
         EXPECT_TRUE(gtk_widget_get_visible(guiStatusBar));
     }
-}
-
-// The widget under window whose control id is id.
-GtkWidget *findControl(GtkWidget *widget, int id)
-{
-    if (GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), "vorna-id")) == id && !GTK_IS_WINDOW(widget))
-        return widget;
-    if (!GTK_IS_CONTAINER(widget))
-        return nullptr;
-    GtkWidget *found = nullptr;
-    GList *children = gtk_container_get_children(GTK_CONTAINER(widget));
-    for (GList *c = children; c && !found; c = c->next)
-        found = findControl(GTK_WIDGET(c->data), id);
-    g_list_free(children);
-    return found;
 }
 
 struct DialogScript {

@@ -99,4 +99,33 @@ inline void putKey(GtkWidget *window, guint keyval, bool press)
     gdk_event_free(event);
 }
 
+// The widget under widget whose control id is id.
+inline GtkWidget *findControl(GtkWidget *widget, int id)
+{
+    if (GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), "vorna-id")) == id && !GTK_IS_WINDOW(widget))
+        return widget;
+    if (!GTK_IS_CONTAINER(widget))
+        return nullptr;
+    GtkWidget *found = nullptr;
+    GList *children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList *c = children; c && !found; c = c->next)
+        found = findControl(GTK_WIDGET(c->data), id);
+    g_list_free(children);
+    return found;
+}
+
+// The mapped top-level window of this process titled title, or null.
+inline GtkWidget *findWindow(const char *title)
+{
+    GtkWidget *found = nullptr;
+    GList *all = gtk_window_list_toplevels();
+    for (GList *w = all; w && !found; w = w->next) {
+        const char *t = gtk_window_get_title(GTK_WINDOW(w->data));
+        if (t && !strcmp(t, title) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+            found = GTK_WIDGET(w->data);
+    }
+    g_list_free(all);
+    return found;
+}
+
 #endif

@@ -23,6 +23,7 @@
 #include "frontend/config.h"
 #include "platform/output.h"
 #include "support/ee_guest.h"
+#include "tests/frontend/window_fixture.h"
 
 namespace {
 
@@ -133,30 +134,6 @@ TEST(Deci2ServerEdits, BreakAddressAndCycleFollowTheirText)
 
 // --- under a display ------------------------------------------------------------
 
-GtkWidget *findControl(GtkWidget *widget, int id)
-{
-    if (GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), "vorna-id")) == id && !GTK_IS_WINDOW(widget))
-        return widget;
-    if (!GTK_IS_CONTAINER(widget)) return nullptr;
-    GtkWidget *found = nullptr;
-    GList *children = gtk_container_get_children(GTK_CONTAINER(widget));
-    for (GList *c = children; c && !found; c = c->next) found = findControl(GTK_WIDGET(c->data), id);
-    g_list_free(children);
-    return found;
-}
-
-GtkWidget *shownWindow(const char *title)
-{
-    GtkWidget *found = nullptr;
-    GList *all = gtk_window_list_toplevels();
-    for (GList *w = all; w && !found; w = w->next) {
-        const char *t = gtk_window_get_title(GTK_WINDOW(w->data));
-        if (t && !strcmp(t, title) && gtk_widget_get_mapped(GTK_WIDGET(w->data))) found = GTK_WIDGET(w->data);
-    }
-    g_list_free(all);
-    return found;
-}
-
 std::string logText(GtkWidget *window)
 {
     GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(findControl(window, RDBG_ID_LOG)));
@@ -196,7 +173,7 @@ struct Script {
 gboolean driveServer(gpointer data)
 {
     Script *s = static_cast<Script *>(data);
-    GtkWidget *w = shownWindow("Remote Debugging");
+    GtkWidget *w = findWindow("Remote Debugging");
     if (++s->ticks > 20000) { // the window never got where it should: leave
         s->failure = "stuck at step " + std::to_string(s->step);
         if (w) gtk_button_clicked(GTK_BUTTON(findControl(w, 1)));
@@ -297,7 +274,7 @@ TEST_F(Deci2Windows, TheServerWindowShowsWhatTheHostDoes)
     // The second host's connection ended with the window too.
     EXPECT_EQ(0, recv(script.second, bytes, sizeof bytes, 0));
     close(script.second);
-    EXPECT_EQ(nullptr, shownWindow("Remote Debugging"));
+    EXPECT_EQ(nullptr, findWindow("Remote Debugging"));
     rdbgPort = 8510;
     rdbgBreakAt.store(0);
     rdbgBreakAfter.store(0);
@@ -315,7 +292,7 @@ TEST_F(Deci2Windows, TheSetupDialogRefusesAPortThatIsNotOne)
         5,
         [](gpointer data) -> gboolean {
             Step *s = static_cast<Step *>(data);
-            GtkWidget *w = shownWindow("Remote Debugging");
+            GtkWidget *w = findWindow("Remote Debugging");
             if (!w) return G_SOURCE_CONTINUE;
             // Six digits typed, five kept: 70000, refused; then 9000.
             gtk_entry_set_text(GTK_ENTRY(findControl(w, RDBG_ID_PORT)), s->phase == 0 ? "700001" : "9000");
