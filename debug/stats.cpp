@@ -1,7 +1,6 @@
-// The main, SPECIAL and REGIMM forms are counted by the interpreter frame in
-// per-slot tables and folded here; the coprocessor and MMI forms go through
-// counting tables that decode a word as the interpreter's tables do and end
-// in one increment.
+// The interpreter frame counts each instruction in the slot tables that
+// match its own dispatch, and the counts are folded here into the named
+// counters; only COP0 words go through counting tables of their own.
 #include "debug/stats.h"
 
 #include <cstdio>
@@ -142,30 +141,13 @@ u32 statsCop2Slots[192 + 16 * 32];
 static u16 mainCounter[64], specialCounter[64], regimmCounter[32], mmiCounter[64 * 32];
 static u16 cop1Counter[32 * 64], cop2Counter[192 + 16 * 32];
 
-StatsCounter statsMainTable[64];
-static StatsCounter specialTable[64], regimmTable[32], cop0Table[32], bc0Table[4], c0Table[64];
-static StatsCounter cop1Table[32], bc1Table[32], cop1STable[64], cop1WTable[64];
-static StatsCounter cop2Table[32], bc2Table[32], special1Table[64], special2Table[128];
-static StatsCounter mmiTable[64], mmi0Table[32], mmi1Table[32], mmi2Table[32], mmi3Table[32];
+// COP0 words are counted through tables that decode them as the
+// interpreter's tables do and end in one increment.
+static StatsCounter cop0Table[32], bc0Table[4], c0Table[64];
 
-static void statsSpecial() { specialTable[eeRegs.code & 0x3F](); }
-static void statsRegimm() { regimmTable[(eeRegs.code >> 16) & 31](); }
-static void statsCop0() { cop0Table[(eeRegs.code >> 21) & 31](); }
 static void statsBc0() { bc0Table[(eeRegs.code >> 16) & 3](); }
 static void statsC0() { c0Table[eeRegs.code & 0x3F](); }
-static void statsCop1() { cop1Table[(eeRegs.code >> 21) & 31](); }
-static void statsBc1() { bc1Table[(eeRegs.code >> 16) & 31](); }
-static void statsCop1S() { cop1STable[eeRegs.code & 0x3F](); }
-static void statsCop1W() { cop1WTable[eeRegs.code & 0x3F](); }
-static void statsCop2() { cop2Table[(eeRegs.code >> 21) & 31](); }
-static void statsBc2() { bc2Table[(eeRegs.code >> 16) & 31](); }
-static void statsSpecial1() { special1Table[eeRegs.code & 0x3F](); }
-static void statsSpecial2() { special2Table[((eeRegs.code >> 4) & 0x7C) | (eeRegs.code & 3)](); }
-static void statsMmi() { mmiTable[eeRegs.code & 0x3F](); }
-static void statsMmi0() { mmi0Table[(eeRegs.code >> 6) & 31](); }
-static void statsMmi1() { mmi1Table[(eeRegs.code >> 6) & 31](); }
-static void statsMmi2() { mmi2Table[(eeRegs.code >> 6) & 31](); }
-static void statsMmi3() { mmi3Table[(eeRegs.code >> 6) & 31](); }
+void statsCountCop0() { cop0Table[(eeRegs.code >> 21) & 31](); }
 
 template <size_t N, size_t M> static void fillCounters(u16 (&table)[N], const StatsSlot (&slots)[M])
 {
@@ -258,45 +240,11 @@ static struct StatsTables {
         fillCounters(regimmCounter, regimmSlots);
         fillMmiCounters();
         fillCopCounters();
-        fill(statsMainTable, mainSlots);
-        statsMainTable[0] = statsSpecial;
-        statsMainTable[1] = statsRegimm;
-        statsMainTable[16] = statsCop0;
-        statsMainTable[17] = statsCop1;
-        statsMainTable[18] = statsCop2;
-        statsMainTable[28] = statsMmi;
-        fill(specialTable, specialSlots);
-        fill(regimmTable, regimmSlots);
         fill(cop0Table, cop0Slots);
         cop0Table[8] = statsBc0;
         cop0Table[16] = statsC0;
         fill(bc0Table, bc0Slots);
         fill(c0Table, c0Slots);
-        fill(cop1Table, cop1Slots);
-        cop1Table[8] = statsBc1;
-        cop1Table[16] = statsCop1S;
-        cop1Table[20] = statsCop1W;
-        fill(bc1Table, bc1Slots);
-        fill(cop1STable, cop1SSlots);
-        fill(cop1WTable, cop1WSlots);
-        fill(cop2Table, cop2Slots);
-        cop2Table[8] = statsBc2;
-        for (int i = 16; i < 32; i++)
-            cop2Table[i] = statsSpecial1;
-        fill(bc2Table, bc2Slots);
-        fill(special1Table, special1Slots);
-        for (int i = 60; i < 64; i++)
-            special1Table[i] = statsSpecial2;
-        fill(special2Table, special2Slots);
-        fill(mmiTable, mmiSlots);
-        mmiTable[8] = statsMmi0;
-        mmiTable[40] = statsMmi1;
-        mmiTable[9] = statsMmi2;
-        mmiTable[41] = statsMmi3;
-        fill(mmi0Table, mmi0Slots);
-        fill(mmi1Table, mmi1Slots);
-        fill(mmi2Table, mmi2Slots);
-        fill(mmi3Table, mmi3Slots);
     }
 } statsTables;
 

@@ -25,10 +25,9 @@ extern u32 statsCop1Slots[32 * 64];
 // 192 + rs * 32, BC2 (rs 8) plus rt.
 extern u32 statsCop2Slots[192 + 16 * 32];
 
-// Counting tables, indexed by eeRegs.code >> 26; the frame calls the COP0
-// slot (16) as it dispatches those words, which decode further and
-// increment their counter.
-extern StatsCounter statsMainTable[64];
+// Counts the COP0 word in eeRegs.code; the frame calls it as it dispatches
+// one.
+void statsCountCop0();
 
 // The counters in the order of the dump, section by section.
 #define STATS_R5900(X) \

@@ -57,7 +57,7 @@ void countedREGIMM()
     statsRegimmSlots[rt]++;
     eeIntTables.regimm[rt]();
 }
-void countedCOP0() { statsMainTable[16](); eeIntCOP0(); }
+void countedCOP0() { statsCountCop0(); eeIntCOP0(); }
 void countedCOP1()
 {
     u32 code = eeRegs.code;
