@@ -173,24 +173,33 @@ const u32 LATE_STUB_BYTES = 80;
 bool inRamSlots(const void *p) { return (uintptr_t)p - (uintptr_t)ramBlocks < RAM_SLOTS; }
 bool blockInRam() { return inRamSlots(recBlockLut[recBlockStartPc >> 16]); }
 
-void emitMmxFlush(u8 mmx)
+// The MMX state a stub's jump left, emptied as the block's own code would.
+void emitMmxFlush(const LateStub &s)
 {
-    if (!mmx) return;
-    if (recHas3dnow)
-        x86Femms();
-    else
-        x86Emms();
+    recMmxInUse = s.mmx;
+    recFlushMmx();
+}
+
+// The cycles and Count of the words run, and the way back to the run loop.
+void emitBlockEnd(u32 words)
+{
+    x86AddMemImm(&eeRegs.cycle, words);
+    x86AddMemImm(&eeRegs.cp0[EE_CP0_COUNT], 2 * words);
+    x86Ret();
 }
 
 // A block's end after a store that dropped it: pc past the store and the
 // cycles of the words run.
 void emitEnd(const LateStub &s)
 {
-    emitMmxFlush(s.mmx);
+    emitMmxFlush(s);
     x86MovMemImm(&eeRegs.pc, s.pc);
-    x86AddMemImm(&eeRegs.cycle, s.words);
-    x86AddMemImm(&eeRegs.cp0[EE_CP0_COUNT], 2 * s.words);
-    x86Ret();
+    emitBlockEnd(s.words);
+}
+
+void addLateStub(u8 *from, u8 *back, u32 bytes, u32 pc)
+{
+    lateStubs[lateStubCount++] = {from, back, bytes, pc, (recCompilePc - recBlockStartPc) >> 2, recMmxInUse};
 }
 
 void emitLateStubs()
@@ -202,7 +211,7 @@ void emitLateStubs()
             emitEnd(s);
             continue;
         }
-        emitMmxFlush(s.mmx);
+        emitMmxFlush(s);
         // The RAM offset stays for the next word's test.
         x86PushReg(EAX);
         x86PushImm(s.bytes);
@@ -227,8 +236,7 @@ void emitLateStubs()
 void recDropCodeLater(u8 *from, u32 bytes)
 {
     bool canEnd = !recInDelaySlot && blockInRam();
-    lateStubs[lateStubCount++] = {from, x86EmitPtr, bytes, canEnd ? recCompilePc : 0,
-                                  (recCompilePc - recBlockStartPc) >> 2, recMmxInUse};
+    addLateStub(from, x86EmitPtr, bytes, canEnd ? recCompilePc : 0);
 }
 
 void recEndIfCodeWritten()
@@ -236,7 +244,7 @@ void recEndIfCodeWritten()
     if (recInDelaySlot || !blockInRam()) return;
     x86CmpMemImm(slotOf(recBlockStartPc), 0);
     u8 *from = x86JccRel32(0x4); // JE
-    lateStubs[lateStubCount++] = {from, nullptr, 0, recCompilePc, (recCompilePc - recBlockStartPc) >> 2, recMmxInUse};
+    addLateStub(from, nullptr, 0, recCompilePc);
 }
 
 namespace {
@@ -439,10 +447,8 @@ void recEndBlock()
     recFlushMmx();
     u32 n = (recCompilePc - recBlockStartPc) >> 2;
     recBlockCount = n;
-    x86AddMemImm(&eeRegs.cycle, n);
-    x86AddMemImm(&eeRegs.cp0[EE_CP0_COUNT], 2 * n);
     recBranchFlag = 0;
-    x86Ret();
+    emitBlockEnd(n);
 }
 
 namespace {
