@@ -61,14 +61,6 @@ static void vifWaitForUnit(VifUnit &u)
               u.regs1 ? 1u : 0u, u.regs1 ? 1u : 0u, (unsigned)VU_RUN_TO_STOP_PAIRS);
 }
 
-enum : u32 {
-    VIF_NOP = 0x00, VIF_STCYCL = 0x01, VIF_OFFSET = 0x02, VIF_BASE = 0x03, VIF_ITOP = 0x04,
-    VIF_STMOD = 0x05, VIF_MSKPATH3 = 0x06, VIF_MARK = 0x07, VIF_FLUSHE = 0x10, VIF_FLUSH = 0x11,
-    VIF_FLUSHA = 0x13, VIF_MSCAL = 0x14, VIF_MSCALF = 0x15, VIF_MSCNT = 0x17, VIF_STMASK = 0x20,
-    VIF_STROW = 0x30, VIF_STCOL = 0x31, VIF_MPG = 0x4A, VIF_DIRECT = 0x50, VIF_DIRECTHL = 0x51,
-};
-
-static inline bool vifIsUnpack(u32 cmd) { return (cmd & 0x60) == 0x60; }
 
 // Words of data the pending code takes.
 static inline u32 vifDataWords(const VifCodeState &s)
@@ -117,7 +109,6 @@ static void vifRunData(VifUnit &u, const u32 *data, u32 following)
 }
 
 // VIF1's double-buffer flag: TOPS is BASE while clear, BASE + OFFSET while set.
-enum : u32 { VIF1_STAT_DBF = VIF_STAT_DBF };
 
 // MSCAL, MSCALF and MSCNT: the running program ends first. The program
 // gets the buffer filled last; UNPACK's bit 15 turns to the other one, so
@@ -127,8 +118,8 @@ static void vifStartProgram(VifUnit &u, u32 tpc)
     vifWaitForUnit(u);
     if (Vif1Registers *r1 = u.regs1) {
         r1->top = r1->tops;
-        r1->stat ^= VIF1_STAT_DBF;
-        r1->tops = (r1->base + (r1->stat & VIF1_STAT_DBF ? r1->offset : 0)) & 0x3FF;
+        r1->stat ^= VIF_STAT_DBF;
+        r1->tops = (r1->base + (r1->stat & VIF_STAT_DBF ? r1->offset : 0)) & 0x3FF;
     }
     u.regs->itop = u.regs->itops;
     u.startMicro(tpc);
@@ -182,7 +173,7 @@ static void vifExecCode(VifUnit &u, u32 code)
     case VIF_OFFSET:
         if (!r1) break;
         r1->offset = code & 0x3FF;
-        r1->stat &= ~VIF1_STAT_DBF;
+        r1->stat &= ~VIF_STAT_DBF;
         r1->tops = r1->base;
         break;
     case VIF_BASE:

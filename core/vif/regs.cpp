@@ -21,8 +21,7 @@ static inline VifUnit &vifUnitAt(u32 address) { return address & 0x400 ? vif1Uni
 static u32 vifNum(const VifUnit &u)
 {
     u32 cmd = u.code.pendingCmd;
-    if ((cmd & 0x60) == 0x60 || (cmd & 0x7F) == 0x4A) return u.code.num;
-    return 0;
+    return vifIsUnpack(cmd) || (cmd & 0x7F) == VIF_MPG ? u.code.num : 0;
 }
 
 u32 vifReadRegister(u32 address)

@@ -32,6 +32,17 @@ enum : u32 {
     VIF_STAT_ER1 = 1u << 13,
 };
 
+// VIFcode numbers (the command byte without its interrupt bit).
+enum : u32 {
+    VIF_NOP = 0x00, VIF_STCYCL = 0x01, VIF_OFFSET = 0x02, VIF_BASE = 0x03, VIF_ITOP = 0x04,
+    VIF_STMOD = 0x05, VIF_MSKPATH3 = 0x06, VIF_MARK = 0x07, VIF_FLUSHE = 0x10, VIF_FLUSH = 0x11,
+    VIF_FLUSHA = 0x13, VIF_MSCAL = 0x14, VIF_MSCALF = 0x15, VIF_MSCNT = 0x17, VIF_STMASK = 0x20,
+    VIF_STROW = 0x30, VIF_STCOL = 0x31, VIF_MPG = 0x4A, VIF_DIRECT = 0x50, VIF_DIRECTHL = 0x51,
+};
+
+// UNPACK codes are 0x60-0x7F, with the mask flag in bit 4.
+inline bool vifIsUnpack(u32 cmd) { return (cmd & 0x60) == 0x60; }
+
 enum : u8 { VIF_RESUME_NONE, VIF_RESUME_DATA, VIF_RESUME_TAG };
 
 // Where a transfer that a code stalled goes on when the channel starts
