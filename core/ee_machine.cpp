@@ -18,6 +18,7 @@
 #include "frontend/config.h"
 #include "frontend/console.h"
 #include "iop/iop_cpu.h"
+#include "recompiler/ee/rec_ee.h"
 #include "vu/vu.h"
 
 s32 eeIopSyncBalance;
@@ -226,6 +227,14 @@ void eeBranchTest()
         (u32)balance + 100u > 100u || cycle - eeIopSyncLastEeCycle > (u32)-balance || interruptDue() ||
         !(vu0State.regs.vi[VU_VPU_STAT] & vu1State.regs.vi[VU_VPU_STAT] & VU_STOPPED))
         return eeBranchTestDue();
+}
+
+void eeRunBlocks(u32 stopPc, u32 cycles)
+{
+    if (eeCpu == &eeCpuRecompiler)
+        recRunUntil(stopPc, cycles);
+    else
+        eeCpu->executeBlock();
 }
 
 void ExecuteBios()

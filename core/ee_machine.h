@@ -38,6 +38,10 @@ void eeBranchTest();
 void eeBranchTestFull();
 // The test's road once its quick checks found something that may be due.
 void eeBranchTestDue();
+// Runs blocks until pc reaches stopPc or about cycles have passed: the
+// recompiler in its own loop (which also stops for Esc and the program's
+// end), the interpreter one block at a time.
+void eeRunBlocks(u32 stopPc, u32 cycles);
 void ExecuteBios();
 
 #endif

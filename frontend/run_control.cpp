@@ -202,10 +202,7 @@ static void runMachine()
     while (!eeProgramEnded && !stopRequested) {
         // The recompiler runs the blocks up to the next host check in its
         // own loop, which also stops for Esc and the program's end.
-        if (eeCpu == &eeCpuRecompiler)
-            recRunUntil(1, HostCheckCycles - (eeRegs.cycle - checked));
-        else
-            eeCpu->executeBlock();
+        eeRunBlocks(1, HostCheckCycles - (eeRegs.cycle - checked));
         if (eeRegs.cycle - checked < HostCheckCycles)
             continue;
         checked = eeRegs.cycle;

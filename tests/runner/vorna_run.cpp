@@ -198,12 +198,8 @@ int main(int argc, char **argv)
         }
         // The recompiler runs many blocks in its own loop, with the same
         // stops (no vorna_end: an unaligned pc, which is never one).
-        if (eeCpu == &eeCpuRecompiler) {
-            unsigned long long left = budget - ran;
-            recRunUntil(end ? end : 1, left > 0x40000000u ? 0x40000000u : (u32)left);
-        } else {
-            eeCpu->executeBlock();
-        }
+        unsigned long long left = budget - ran;
+        eeRunBlocks(end ? end : 1, left > 0x40000000u ? 0x40000000u : (u32)left);
         ran += (u32)(eeRegs.cycle - last);
         last = eeRegs.cycle;
     }

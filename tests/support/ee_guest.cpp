@@ -168,10 +168,10 @@ bool eeGuestRun(const EeGuestProgram &program, u32 budget)
         u32 spent = eeRegs.cycle - start;
         if (spent >= budget) return false;
         // The recompiler runs many blocks in its own loop, with the same stops.
-        if (eeCpu == &eeCpuRecompiler && !eeProgramEnded)
-            recRunUntil(end, budget - spent);
-        else
+        if (eeProgramEnded)
             eeCpu->executeBlock();
+        else
+            eeRunBlocks(end, budget - spent);
     }
     return true;
 }
